@@ -1,0 +1,10 @@
+#include <QApplication>
+
+#include "Unit1.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    orv::report::TForm1 window;
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,52 @@
+#include "test_server.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "schema.h"
+
+namespace orv::test {
+
+unsigned serverPort() {
+    const char* port = std::getenv("MYSQL_TCP_PORT");
+    if (!port || !*port) {
+        std::fprintf(stderr,
+                     "MYSQL_TCP_PORT is not set: run the tests through scripts/test, which starts "
+                     "a private database server for them.\n");
+        std::exit(2);
+    }
+    return static_cast<unsigned>(std::atoi(port));
+}
+
+MysqlConnection connectAsRoot(std::string_view database) {
+    MysqlConnection connection;
+    const std::string host = std::string(kHost) + ":" + std::to_string(serverPort());
+    if (!connection.connect(host, kUser, "", database)) {
+        ADD_FAILURE() << "cannot connect to the test server at " << host << ": "
+                      << connection.errorNumber() << " " << connection.errorText();
+    }
+    return connection;
+}
+
+void mustExecute(MysqlConnection& connection, std::string_view statement) {
+    EXPECT_TRUE(connection.execute(statement))
+        << statement << "\n-> " << connection.errorNumber() << " " << connection.errorText();
+}
+
+void recreateEmptyOrvbase() {
+    MysqlConnection server = connectAsRoot();
+    mustExecute(server, "DROP DATABASE IF EXISTS orvbase");
+    mustExecute(server, schema::kCreateDatabaseStatement);
+}
+
+void recreateOrvbaseWithTables() {
+    recreateEmptyOrvbase();
+    MysqlConnection database = connectAsRoot(schema::kDatabaseName);
+    for (const schema::TableStep& step : schema::tableSteps()) {
+        mustExecute(database, schema::createTableStatement(step));
+    }
+}
+
+}  // namespace orv::test

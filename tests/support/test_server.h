@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "mysql_connection.h"
+
+// The tests share one private server, started by scripts/test, which hands its port over in
+// MYSQL_TCP_PORT. Programs connect with port 0 and the client library picks the port up there.
+namespace orv::test {
+
+inline constexpr std::string_view kHost = "127.0.0.1";
+inline constexpr std::string_view kUser = "root";
+
+// The port of the test server; aborts the test program with a clear message when none is set.
+unsigned serverPort();
+
+// A root connection to the test server (no default database when database is empty).
+MysqlConnection connectAsRoot(std::string_view database = {});
+
+// Sends a statement that must succeed; a failure fails the current test with the server's text.
+void mustExecute(MysqlConnection& connection, std::string_view statement);
+
+// Drops orvbase (if any) and creates it empty, or with all eleven tables.
+void recreateEmptyOrvbase();
+void recreateOrvbaseWithTables();
+
+}  // namespace orv::test
