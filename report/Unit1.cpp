@@ -1,11 +1,335 @@
 #include "Unit1.h"
 
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDir>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+#include "UnitBAT.h"
+#include "UnitCacc.h"
+#include "UnitKKB.h"
+#include "UnitL.h"
+#include "UnitLSVET.h"
+#include "UnitR.h"
+#include "UnitWORK.h"
+#include "cp1251_codec.h"
+#include "messages.h"
+#include "report_table_model.h"
+#include "text_report.h"
+#include "text_viewer.h"
+
 namespace orv::report {
+namespace {
+
+constexpr int kPanelHideDelayMs = 1100;
+constexpr int kRowCountRefreshMs = 1000;
+constexpr int kTopAreaHeight = 170;
+
+std::string toCp1251(const char* utf8) {
+    return cp1251::fromUtf8(utf8).value_or(std::string());
+}
+
+}  // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setObjectName("Form1");
     setWindowTitle(QStringLiteral("Зарядная станция - Отчет(23.12.13)"));
+    createControls();
+    createMenu();
+    createReportWindows();
     resize(793, 414);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::createControls() {
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+
+    Panel1 = new QWidget(central);
+    Panel1->setObjectName("Panel1");
+    Panel1->setGeometry(8, 8, 260, 150);
+    auto* panelLayout = new QGridLayout(Panel1);
+    connection_ = addConnectionFields(Panel1, panelLayout, 0, PasswordEcho::Masked);
+    BitBtn3 = new QPushButton(QStringLiteral("Подключить"), Panel1);
+    BitBtn3->setObjectName("BitBtn3");
+    panelLayout->addWidget(BitBtn3, 3, 1);
+    connect(BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
+
+    Edit1 = new QLineEdit(central);
+    Edit1->setObjectName("Edit1");
+    Edit1->setFrame(false);
+    Edit1->setReadOnly(true);
+    Edit1->setGeometry(280, 12, 110, 22);
+
+    Label5 = new QLabel(QStringLiteral("Примечания"), central);
+    Label5->setObjectName("Label5");
+    Label5->setGeometry(400, 4, 200, 18);
+    Memo1 = new QPlainTextEdit(central);
+    Memo1->setObjectName("Memo1");
+    Memo1->setGeometry(400, 22, 370, 110);
+    Memo1->setVisible(false);
+
+    CheckREM = new QCheckBox(QStringLiteral("Добавить в отчет"), central);
+    CheckREM->setObjectName("CheckREM");
+    CheckREM->setGeometry(400, 138, 180, 22);
+
+    Label4 = new QLabel(QStringLiteral("Всего"), central);
+    Label4->setObjectName("Label4");
+    Label4->setGeometry(600, 140, 40, 18);
+    EditSTR = new QLineEdit(central);
+    EditSTR->setObjectName("EditSTR");
+    EditSTR->setReadOnly(true);
+    EditSTR->setGeometry(645, 138, 80, 22);
+
+    model_ = new ReportTableModel(table_, this);
+    LView = new QTableView(central);
+    LView->setObjectName("LView");
+    LView->setModel(model_);
+    LView->setShowGrid(true);
+    LView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    LView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LView->verticalHeader()->setVisible(false);
+    LView->verticalHeader()->setDefaultSectionSize(18);
+    LView->horizontalHeader()->setSectionsClickable(true);
+    LView->horizontalHeader()->setHighlightSections(false);
+    LView->setGeometry(8, kTopAreaHeight, 700, 200);
+    connect(LView->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &TForm1::LViewColumnClick);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(kPanelHideDelayMs);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName("Timer2");
+    Timer2->setInterval(kRowCountRefreshMs);
+    connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    Timer2->start();
+}
+
+void TForm1::createMenu() {
+    auto addItem = [this](QMenu* menu, const char* name, const QString& caption,
+                          void (TForm1::*handler)()) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    QMenu* file = menuBar()->addMenu(QStringLiteral("Файл"));
+    addItem(file, "N4", QStringLiteral("Просмотр"), &TForm1::N4Click);
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("Инструменты"));
+    addItem(tools, "WORKER", QStringLiteral("Сотрудники"), &TForm1::WORKERClick);
+    QMenu* shortReport = menuBar()->addMenu(QStringLiteral("Кратк. отчёт"));
+    addItem(shortReport, "Bat", QStringLiteral("Батареи"), &TForm1::BatClick);
+    addItem(shortReport, "Rabota", QStringLiteral("Снятые светильники"), &TForm1::RabotaClick);
+    QMenu* report = menuBar()->addMenu(QStringLiteral("Отчёт"));
+    addItem(report, "N3", QStringLiteral("События"), &TForm1::N3Click);
+    addItem(report, "N1", QStringLiteral("Ёмкость батареи"), &TForm1::N1Click);
+}
+
+void TForm1::createReportWindows() {
+    FormRAP = new TFormRAP(*this);
+    FormLIST = new TFormLIST(this);
+    FormBAT = new TFormBAT(this);
+    FormCACC = new TFormCACC(this);
+    FormKKB = new TFormKKB(this);
+    FormLSVET = new TFormLSVET(this);
+    FormWORK = new TFormWORK(this);
+    viewer_ = new TextViewer(this);
+}
+
+void TForm1::SetReportName(const std::string& name) {
+    reportName_ = name;
+}
+
+void TForm1::ClearReportTable() {
+    table_.rows.clear();
+    table_.columns.clear();
+    model_->tableReset();
+}
+
+void TForm1::StartReportText() {
+    Memo1->clear();
+    // The same form on every machine, whatever its locale.
+    const QString stamp = QDateTime::currentDateTime().toString("dd.MM.yyyy HH:mm:ss");
+    AddReportTextLine(toCp1251("Создан ") + stamp.toStdString());
+}
+
+void TForm1::AddReportTextLine(const std::string& line) {
+    Memo1->appendPlainText(cp1251::toQString(line));
+}
+
+void TForm1::AddReportColumn(int width) {
+    table_.columns.push_back({std::string(), width});
+    showTable();
+}
+
+void TForm1::SetReportColumnCaption(int column, const std::string& caption) {
+    if (column >= 0 && static_cast<std::size_t>(column) < table_.columns.size()) {
+        table_.columns[static_cast<std::size_t>(column)].caption = caption;
+        model_->headerDataChanged(Qt::Horizontal, column, column);
+    }
+}
+
+void TForm1::ShowQueryError(unsigned number, const std::string& text) {
+    showMessage(this, cp1251::toQString(QueryErrorMessage(number, text)));
+}
+
+void TForm1::DeclareReportColumns(std::span<const ReportColumn> columns) {
+    orv::report::DeclareReportColumns(table_, columns);
+    showTable();
+}
+
+LoadResult TForm1::RunRowLoader(const Loader& load, RowCounting counting) {
+    const LoadResult loaded = load(&reportDb_, table_);
+    showTable();
+    if (counting == RowCounting::Counts) {
+        reportRowCount_ = static_cast<int>(loaded.rowsAppended);
+    }
+    if (loaded.errorNumber != 0) {
+        ShowQueryError(loaded.errorNumber, loaded.errorText);
+    }
+    return loaded;
+}
+
+void TForm1::showTable() {
+    model_->tableReset();
+    for (std::size_t column = 0; column < table_.columns.size(); ++column) {
+        LView->horizontalHeader()->resizeSection(static_cast<int>(column),
+                                                 table_.columns[column].width);
+    }
+}
+
+void TForm1::LViewColumnClick(int column) {
+    SortReportTable(table_, sort_, column);
+    model_->tableReset();
+}
+
+std::vector<std::string> TForm1::reportTextLines() const {
+    std::vector<std::string> lines;
+    const QString text = Memo1->toPlainText();
+    if (text.isEmpty()) {
+        return lines;
+    }
+    for (const QString& line : text.split('\n')) {
+        lines.push_back(cp1251::fromQStringReplacing(line));
+    }
+    return lines;
+}
+
+void TForm1::N4Click() {
+    ViewTextReport();
+}
+
+void TForm1::ViewTextReport() {
+    QString problem;
+    if (!WriteTextReportFile(kTextReportFileName, table_, reportTextLines(),
+                             CheckREM->isChecked())) {
+        problem = QStringLiteral("Не удалось записать файл %1 в папку %2.")
+                      .arg(kTextReportFileName, QDir::currentPath());
+    }
+    viewer_->showFile(kTextReportFileName, problem);
+}
+
+bool TForm1::RequireConnection() {
+    if (reportConnected_) {
+        return true;
+    }
+    showMessage(this, QStringLiteral("База не подключена"), QStringLiteral("Ошибка"));
+    return false;
+}
+
+void TForm1::BitBtn3Click() {
+    const auto credentials = readCredentials(connection_);
+    if (const QString* problem = std::get_if<QString>(&credentials)) {
+        Edit1->setText(QStringLiteral("Ошибка"));
+        showMessage(this, *problem);
+        return;
+    }
+    const Credentials& typed = std::get<Credentials>(credentials);
+    if (!reportDb_.connect(typed.host, typed.user, typed.password, "orvbase")) {
+        Edit1->setText(QStringLiteral("Ошибка"));
+        showMessage(
+            this, QStringLiteral("Can not connect.\n") + cp1251::toQString(reportDb_.errorText()));
+        return;
+    }
+    Timer1->start();
+    Edit1->setText(QStringLiteral("Подключено"));
+    Memo1->setVisible(true);
+    reportConnected_ = true;
+    warnIfTableNamesAreCaseSensitive();
+}
+
+void TForm1::warnIfTableNamesAreCaseSensitive() {
+    std::optional<StoredResult> result = reportDb_.query("SELECT @@lower_case_table_names");
+    if (!result || !result->next() || result->cell(0) != std::optional<std::string_view>("0")) {
+        return;
+    }
+    showMessage(this,
+                QStringLiteral("Сервер различает регистр букв в именах таблиц "
+                               "(lower_case_table_names = 0), а отчёты называют таблицы "
+                               "в разном регистре: они будут завершаться ошибкой «таблица не "
+                               "существует». Установите на сервере lower_case_table_names = 1."),
+                QStringLiteral("Внимание"));
+}
+
+void TForm1::Timer1Timer() {
+    Panel1->setVisible(false);
+    Timer1->stop();
+}
+
+void TForm1::Timer2Timer() {
+    EditSTR->setText(QString::number(reportRowCount_));
+}
+
+void TForm1::OpenReportWindow(QWidget* window, int dx, int dy) {
+    for (QWidget* other : {static_cast<QWidget*>(FormRAP), static_cast<QWidget*>(FormCACC),
+                           static_cast<QWidget*>(FormKKB), static_cast<QWidget*>(FormLSVET),
+                           static_cast<QWidget*>(FormWORK)}) {
+        if (other != window) {
+            other->hide();
+        }
+    }
+    if (!RequireConnection()) {
+        return;
+    }
+    window->move(x() + dx, y() + dy);
+    window->show();
+    window->raise();
+}
+
+void TForm1::N3Click() {
+    OpenReportWindow(FormRAP, 160, 110);
+}
+void TForm1::N1Click() {
+    OpenReportWindow(FormCACC, 200, 80);
+}
+void TForm1::BatClick() {
+    OpenReportWindow(FormKKB, 190, 60);
+}
+void TForm1::RabotaClick() {
+    OpenReportWindow(FormLSVET, 200, 70);
+}
+void TForm1::WORKERClick() {
+    OpenReportWindow(FormWORK, 180, 50);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TForm1::FormResize() {
+    LView->resize(std::max(0, width() - 30), std::max(0, height() - 210));
 }
 
 }  // namespace orv::report

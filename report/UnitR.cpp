@@ -1,0 +1,195 @@
+#include "UnitR.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "Unit1.h"
+#include "cp1251_codec.h"
+#include "event_codes.h"
+#include "event_report.h"
+
+namespace orv::report {
+namespace {
+
+constexpr int kCountRefreshMs = 500;
+
+QDateEdit* createDatePicker(QWidget* parent, const char* name, const QDate& date, QRect place) {
+    auto* picker = new QDateEdit(date, parent);
+    picker->setObjectName(name);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat("dd.MM.yyyy");
+    picker->setGeometry(place);
+    return picker;
+}
+
+QLineEdit* createTimeBox(QWidget* parent, const char* name, const QString& text, QRect place) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setInputMask("99:99");
+    box->setText(text);
+    box->setGeometry(place);
+    return box;
+}
+
+QLabel* createLabel(QWidget* parent, const char* name, const QString& text, QRect place) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(place);
+    return label;
+}
+
+}  // namespace
+
+TFormRAP::TFormRAP(TForm1& frame)
+    : ReportWindow(&frame, "FormRAP", QStringLiteral("Отчёт события"), QSize(520, 420)),
+      frame_(frame) {
+    createControls();
+}
+
+void TFormRAP::createControls() {
+    Label2 = createLabel(this, "Label2", QStringLiteral("Начало отчета"), {8, 8, 110, 18});
+    DateTimePicker1 =
+        createDatePicker(this, "DateTimePicker1", QDate(2013, 1, 1), {8, 26, 110, 24});
+    Label1 = createLabel(this, "Label1", QStringLiteral("Конец отчета"), {130, 8, 110, 18});
+    DateTimePicker2 =
+        createDatePicker(this, "DateTimePicker2", QDate::currentDate(), {130, 26, 110, 24});
+
+    CheckNUM = new QCheckBox(QStringLiteral("Инд.номер"), this);
+    CheckNUM->setObjectName("CheckNUM");
+    CheckNUM->setChecked(true);
+    CheckNUM->setGeometry(8, 62, 100, 22);
+    Edit1 = new QLineEdit("010aaa", this);
+    Edit1->setObjectName("Edit1");
+    Edit1->setGeometry(110, 62, 130, 22);
+
+    CheckTIM = new QCheckBox(QStringLiteral("Время"), this);
+    CheckTIM->setObjectName("CheckTIM");
+    CheckTIM->setGeometry(8, 96, 80, 22);
+    Label3 = createLabel(this, "Label3", QStringLiteral("от"), {90, 98, 20, 18});
+    MaskEdit1 = createTimeBox(this, "MaskEdit1", "00:00", {110, 96, 50, 22});
+    Label4 = createLabel(this, "Label4", QStringLiteral("до"), {170, 98, 20, 18});
+    MaskEdit2 = createTimeBox(this, "MaskEdit2", "23:59", {190, 96, 50, 22});
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Сортировка"), this);
+    GroupBox1->setObjectName("GroupBox1");
+    GroupBox1->setGeometry(8, 130, 232, 110);
+    auto* groupLayout = new QVBoxLayout(GroupBox1);
+    RadioSORT = new QWidget(GroupBox1);
+    RadioSORT->setObjectName("RadioSORT");
+    auto* radioLayout = new QVBoxLayout(RadioSORT);
+    radioLayout->setContentsMargins(0, 0, 0, 0);
+    sortChoice_ = new QButtonGroup(this);
+    const QString sortItems[] = {QStringLiteral("Дата увел."), QStringLiteral("Дата уменш.")};
+    for (int item = 0; item < 2; ++item) {
+        auto* button = new QRadioButton(sortItems[item], RadioSORT);
+        button->setObjectName(QStringLiteral("RadioSORT%1").arg(item));
+        sortChoice_->addButton(button, item);
+        radioLayout->addWidget(button);
+    }
+    sortChoice_->button(0)->setChecked(true);
+    groupLayout->addWidget(RadioSORT);
+    SortIND = new QCheckBox(QStringLiteral("Инд.номер"), GroupBox1);
+    SortIND->setObjectName("SortIND");
+    groupLayout->addWidget(SortIND);
+
+    BitBtn1 = new QPushButton(QStringLiteral("Построить"), this);
+    BitBtn1->setObjectName("BitBtn1");
+    BitBtn1->setGeometry(8, 256, 232, 32);
+    connect(BitBtn1, &QPushButton::clicked, this, &TFormRAP::BitBtn1Click);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName("Panel1");
+    Panel1->setGeometry(250, 8, 262, 320);
+    Label5 = createLabel(Panel1, "Label5", QStringLiteral("События"), {4, 4, 80, 18});
+    EditNNS = new QLineEdit(Panel1);
+    EditNNS->setObjectName("EditNNS");
+    EditNNS->setReadOnly(true);
+    EditNNS->setGeometry(180, 2, 60, 22);
+    CheckListSOB = new QListWidget(Panel1);
+    CheckListSOB->setObjectName("CheckListSOB");
+    CheckListSOB->setGeometry(4, 28, 254, 275);
+    for (const std::string& text : eventListItems()) {
+        auto* item = new QListWidgetItem(cp1251::toQString(text), CheckListSOB);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(kCountRefreshMs);
+    connect(Timer1, &QTimer::timeout, this, &TFormRAP::Timer1Timer);
+    Timer1->start();
+}
+
+void TFormRAP::Timer1Timer() {
+    int checked = 0;
+    for (int i = 0; i < CheckListSOB->count(); ++i) {
+        checked += CheckListSOB->item(i)->checkState() == Qt::Checked ? 1 : 0;
+    }
+    EditNNS->setText(QString::number(checked));
+}
+
+void TFormRAP::BitBtn1Click() {
+    BuildEventReport();
+}
+
+EventFilter TFormRAP::readFilter() const {
+    EventFilter filter;
+    filter.startDate = DateTimePicker1->date();
+    filter.endDate = DateTimePicker2->date();
+    filter.checkTim = CheckTIM->isChecked();
+    filter.startTime = MaskEdit1->text().toStdString();
+    filter.endTime = MaskEdit2->text().toStdString();
+    filter.checkNum = CheckNUM->isChecked();
+    // A character the database cannot hold matches no lamp, so it may simply stand as "?".
+    filter.lampNumber = cp1251::fromQStringReplacing(Edit1->text());
+    for (int i = 0; i < CheckListSOB->count(); ++i) {
+        if (CheckListSOB->item(i)->checkState() == Qt::Checked) {
+            filter.checkedItems.push_back(i);
+        }
+    }
+    filter.radioSort = sortChoice_->checkedId() == 1 ? 1 : 0;
+    filter.sortInd = SortIND->isChecked();
+    return filter;
+}
+
+void TFormRAP::BuildEventReport() {
+    frame_.SetReportName(kEventReportName);
+    frame_.ClearReportTable();
+    frame_.StartReportText();
+    frame_.DeclareReportColumns(eventReportColumns());
+
+    MysqlConnection& connection = frame_.reportDb();
+    const EventStatement built = BuildEventStatement(
+        readFilter(), [&connection](std::string_view value) { return connection.escape(value); });
+    MaskEdit1->setText(QString::fromStdString(built.startTimeText));
+    MaskEdit2->setText(QString::fromStdString(built.endTimeText));
+
+    frame_.RunRowLoader(
+        [&built](MysqlConnection* db, ReportTable& table) {
+            return LoadEventRows(db, built.statement, table);
+        },
+        TForm1::RowCounting::Counts);
+}
+
+void TFormRAP::resizeEvent(QResizeEvent* event) {
+    ReportWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TFormRAP::FormResize() {
+    Panel1->resize(Panel1->width(), std::max(0, height() - 100));
+    CheckListSOB->resize(CheckListSOB->width(), std::max(0, Panel1->height() - 45));
+}
+
+}  // namespace orv::report

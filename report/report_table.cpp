@@ -1,0 +1,21 @@
+#include "report_table.h"
+
+namespace orv::report {
+
+const std::string& ReportTable::cellText(const ReportRow& row, int column) {
+    static const std::string kEmpty;
+    if (column == 0) {
+        return row.caption;
+    }
+    const auto index = static_cast<std::size_t>(column - 1);
+    return column > 0 && index < row.subItems.size() ? row.subItems[index] : kEmpty;
+}
+
+void DeclareReportColumns(ReportTable& table, std::span<const ReportColumn> reportColumns) {
+    table.columns.clear();
+    table.columns.reserve(reportColumns.size() + 1);
+    table.columns.push_back({"N", kDefaultColumnWidth});
+    table.columns.insert(table.columns.end(), reportColumns.begin(), reportColumns.end());
+}
+
+}  // namespace orv::report

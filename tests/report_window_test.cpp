@@ -1,0 +1,240 @@
+// The report program's main window and event report, driven through their controls against the
+// test server, as a user would use them.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include "Unit1.h"
+#include "UnitR.h"
+#include "cp1251_codec.h"
+#include "messages.h"
+#include "schema.h"
+#include "test_server.h"
+#include "text_viewer.h"
+#include "window_support.h"
+
+namespace orv::report {
+namespace {
+
+using test::control;
+
+std::string cp(const char* utf8) {
+    return cp1251::fromUtf8(utf8).value();
+}
+
+class ReportWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test::recreateOrvbaseWithTables();
+        db = test::connectAsRoot(schema::kDatabaseName);
+        test::mustExecute(
+            db,
+            "INSERT INTO event (Date, Time, TabNum, KSOB, ST, Uch, Brig, WTBNUM, PARM1, PARM2) "
+            "VALUES ('2013-05-01', '07:10:00', '0101', 12297, 1, 2, 3, 501, 10, 20), "
+            "('2013-05-01', '15:20:00', '0101', 12289, 1, 2, 3, 501, NULL, NULL), "
+            "('2013-05-02', '06:55:00', '0102', 4097, 1, 4, 5, 502, 0, 0), "
+            "('2013-05-03', '23:30:00', '0103', 9999, 2, 1, 1, 503, -1, 7)");
+    }
+
+    void connectForm() {
+        control<QLineEdit>(&form, "EditHOST").setText(QString::fromLatin1(test::kHost.data()));
+        control<QPushButton>(&form, "BitBtn3").click();
+        ASSERT_EQ(control<QLineEdit>(&form, "Edit1").text(), QStringLiteral("Подключено"))
+            << recorder.texts().join(" | ").toStdString();
+    }
+
+    TFormRAP& eventWindow() { return test::ownedWindow<TFormRAP>(&form, "FormRAP"); }
+
+    // Opens "События", sets the whole of 2013 without a lamp filter, and builds.
+    void buildEvents() {
+        form.N3Click();
+        TFormRAP& window = eventWindow();
+        control<QDateEdit>(&window, "DateTimePicker2").setDate(QDate(2013, 12, 31));
+        control<QCheckBox>(&window, "CheckNUM").setChecked(false);
+        control<QPushButton>(&window, "BitBtn1").click();
+    }
+
+    std::vector<std::string> column(int index) const {
+        std::vector<std::string> cells;
+        for (const ReportRow& row : form.reportTable().rows) {
+            cells.push_back(ReportTable::cellText(row, index));
+        }
+        return cells;
+    }
+
+    MysqlConnection db;
+    MessageRecorder recorder;
+    TForm1 form;
+};
+
+TEST_F(ReportWindow, ReportWindowsDoNotOpenBeforeAConnection) {
+    form.N3Click();
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("База не подключена")});
+    EXPECT_EQ(recorder.shown.front().caption, QStringLiteral("Ошибка"));
+    EXPECT_FALSE(eventWindow().isVisible());
+}
+
+TEST_F(ReportWindow, AFailedConnectionSaysWhyAndReportsStayClosed) {
+    control<QLineEdit>(&form, "EditP").setText("wrong");
+    control<QPushButton>(&form, "BitBtn3").click();
+    EXPECT_EQ(control<QLineEdit>(&form, "Edit1").text(), QStringLiteral("Ошибка"));
+    ASSERT_EQ(recorder.shown.size(), 1u);
+    const QStringList lines = recorder.shown.front().text.split('\n');
+    EXPECT_EQ(lines.front(), "Can not connect.");
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].contains("Access denied")) << lines[1].toStdString();
+    EXPECT_FALSE(form.reportConnected());
+}
+
+TEST_F(ReportWindow, ConnectingShowsTheNotesAndHidesThePanelLater) {
+    connectForm();
+    EXPECT_TRUE(control<QPlainTextEdit>(&form, "Memo1").isVisibleTo(&form));
+    EXPECT_TRUE(control<QWidget>(&form, "Panel1").isVisibleTo(&form));
+    form.Timer1Timer();
+    EXPECT_FALSE(control<QWidget>(&form, "Panel1").isVisibleTo(&form));
+    EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join(" | ").toStdString();
+}
+
+TEST_F(ReportWindow, OpeningAReportWindowHidesTheOthers) {
+    connectForm();
+    form.N3Click();
+    EXPECT_TRUE(eventWindow().isVisible());
+    form.N1Click();
+    EXPECT_FALSE(eventWindow().isVisible());
+    EXPECT_TRUE(test::ownedWindow<QWidget>(&form, "FormCACC").isVisible());
+}
+
+TEST_F(ReportWindow, TheEventReportShowsEveryEventWithItsCodeAndText) {
+    connectForm();
+    buildEvents();
+    EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join(" | ").toStdString();
+    EXPECT_EQ(form.reportName(), "sEVENT");
+    ASSERT_EQ(form.reportTable().columns.size(), 12u);
+    EXPECT_EQ(form.reportTable().columns[5].caption, cp("Событие"));
+    EXPECT_EQ(column(3), (std::vector<std::string>{"0101", "0101", "0102", "0103"}));
+    EXPECT_EQ(column(4), (std::vector<std::string>{"3009", "3001", "1001", "270F"}));
+    EXPECT_EQ(column(5), (std::vector<std::string>{cp("СНЯТИЕ"), cp("ПОДКЛЮЧЕНА БАТАРЕЯ"),
+                                                   cp("АВАРИЯ ПИТАНИЯ"), ""}));
+    EXPECT_EQ(column(10), (std::vector<std::string>{"10", "", "0", "-1"}));
+    EXPECT_EQ(form.reportTable().rows.front().subItems.size(), 13u);
+
+    // The window shows the same rows, and the count follows within a tick of the timer.
+    auto& view = control<QTableView>(&form, "LView");
+    EXPECT_EQ(view.model()->rowCount(), 4);
+    EXPECT_EQ(view.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Дата"));
+    form.Timer2Timer();
+    EXPECT_EQ(control<QLineEdit>(&form, "EditSTR").text(), "4");
+
+    const QStringList notes = control<QPlainTextEdit>(&form, "Memo1").toPlainText().split('\n');
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^Создан \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$"))
+            .match(notes.front())
+            .hasMatch())
+        << notes.front().toStdString();
+}
+
+TEST_F(ReportWindow, ALampNumberWithQuotesFindsOnlyThatLamp) {
+    connectForm();
+    form.N3Click();
+    TFormRAP& window = eventWindow();
+    control<QDateEdit>(&window, "DateTimePicker2").setDate(QDate(2013, 12, 31));
+    for (const char* typed : {"010aaa\" OR \"1\"=\"1", "0101\"", "\\", "0101"}) {
+        control<QLineEdit>(&window, "Edit1").setText(typed);
+        control<QPushButton>(&window, "BitBtn1").click();
+        const std::size_t expected = std::string(typed) == "0101" ? 2 : 0;
+        EXPECT_EQ(form.reportTable().rows.size(), expected) << typed;
+    }
+    EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join(" | ").toStdString();
+}
+
+TEST_F(ReportWindow, TimeBoxesAreCorrectedInTheWindow) {
+    connectForm();
+    form.N3Click();
+    TFormRAP& window = eventWindow();
+    control<QLineEdit>(&window, "MaskEdit1").setText("25:75");
+    control<QLineEdit>(&window, "MaskEdit2").clear();
+    control<QPushButton>(&window, "BitBtn1").click();
+    EXPECT_EQ(control<QLineEdit>(&window, "MaskEdit1").text(), "23:59");
+    EXPECT_EQ(control<QLineEdit>(&window, "MaskEdit2").text(), "00:00");
+}
+
+TEST_F(ReportWindow, AQueryErrorShowsTheServersNumberAndTextAndKeepsTheColumns) {
+    connectForm();
+    form.N3Click();
+    test::mustExecute(db, "DROP TABLE event");
+    buildEvents();
+    ASSERT_EQ(recorder.shown.size(), 1u);
+    EXPECT_EQ(recorder.shown.front().text,
+              QStringLiteral("Error #: 1146\rMessage: Table 'orvbase.event' doesn't exist"));
+    EXPECT_EQ(form.reportTable().columns.size(), 12u);
+    EXPECT_TRUE(form.reportTable().rows.empty());
+    EXPECT_EQ(form.reportRowCount(), 0);
+}
+
+TEST_F(ReportWindow, AtMostFiftyThousandEventsAreShown) {
+    test::mustExecute(db,
+                      "INSERT INTO event (Date, Time, TabNum, KSOB) SELECT '2013-06-01', "
+                      "SEC_TO_TIME(seq MOD 86400), LPAD(seq MOD 900, 4, '0'), 12297 "
+                      "FROM seq_1_to_50010");
+    connectForm();
+    buildEvents();
+    EXPECT_EQ(form.reportTable().rows.size(), 50000u);
+    EXPECT_EQ(form.reportRowCount(), 50000);
+}
+
+TEST_F(ReportWindow, HeaderClicksSortAndTheTextReportFollowsTheOrder) {
+    connectForm();
+    buildEvents();
+    QHeaderView* header = control<QTableView>(&form, "LView").horizontalHeader();
+    emit header->sectionClicked(0);  // the first click on "N" sorts descending
+    EXPECT_EQ(column(0), (std::vector<std::string>{"4", "3", "2", "1"}));
+    EXPECT_EQ(form.reportTable().rows.front().image, RowImage::Up);
+    emit header->sectionClicked(4);  // another column keeps the direction
+    EXPECT_EQ(column(4), (std::vector<std::string>{"3009", "3001", "270F", "1001"}));
+
+    QTemporaryDir folder;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    control<QCheckBox>(&form, "CheckREM").setChecked(true);
+    control<QPlainTextEdit>(&form, "Memo1").setPlainText(QStringLiteral("Смена 1"));
+    form.N4Click();
+    QDir::setCurrent(previous);
+
+    QFile file(folder.filePath("tmpr.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = cp1251::toQString(file.readAll().toStdString()).split('\n');
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[0], QStringLiteral("Смена 1"));
+    EXPECT_EQ(lines[1], "------------------");
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Дата \tВремя \t"))) << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("2013-05-01 \t07:10:00 \t0101 \t3009 \t")));
+    auto& viewer = test::ownedWindow<TextViewer>(&form, "TextViewer");
+    EXPECT_TRUE(viewer.isVisible());
+    EXPECT_TRUE(viewer.shownText().startsWith(QStringLiteral("Смена 1\n")));
+}
+
+TEST_F(ReportWindow, TheViewerOpensEvenWithoutAFileAndSaysSo) {
+    QTemporaryDir folder;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    form.N4Click();
+    QDir::setCurrent(previous);
+    auto& viewer = test::ownedWindow<TextViewer>(&form, "TextViewer");
+    EXPECT_TRUE(viewer.isVisible());
+    EXPECT_TRUE(viewer.statusText().contains("tmpr.txt")) << viewer.statusText().toStdString();
+    EXPECT_FALSE(QFile::exists(folder.filePath("tmpr.txt")));
+}
+
+}  // namespace
+}  // namespace orv::report
