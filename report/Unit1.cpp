@@ -48,7 +48,11 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     resize(793, 414);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // The table dies with this object's members, before QWidget deletes the view that shows it;
+    // a view being hidden on the way out still asks for header texts.
+    LView->setModel(nullptr);
+}
 
 void TForm1::createControls() {
     auto* central = new QWidget(this);

@@ -107,14 +107,11 @@ HistoryOptions smallStation(std::uint64_t seed = 7) {
 
 class GeneratedHistory : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        history_ = new StationHistory(generateHistoryInMemory(smallStation()));
+    // Generated once for all the tests of the suite.
+    static const StationHistory& history() {
+        static const StationHistory generated = gen::generateHistoryInMemory(smallStation());
+        return generated;
     }
-    static void TearDownTestSuite() {
-        delete history_;
-        history_ = nullptr;
-    }
-    static const StationHistory& history() { return *history_; }
 
     // The employee of each lamp: the latest worker record with its number.
     static std::map<std::string, const gen::WorkerRow*> currentHolders() {
@@ -134,9 +131,6 @@ class GeneratedHistory : public ::testing::Test {
         }
         return lamps;
     }
-
-  private:
-    static inline StationHistory* history_ = nullptr;
 };
 
 template <typename Row>
@@ -163,10 +157,25 @@ TEST_F(GeneratedHistory, EveryTableComesInTimeOrderWithinThePeriod) {
     EXPECT_LT(h.capacityTests.back().at, options.periodEnd());
 }
 
-// An operator may act on a lamp's card whether the lamp is in the station or not.
-bool isOperatorAction(std::uint32_t code) {
-    return std::ranges::find(gen::code::kOperatorActions, code) !=
-           std::end(gen::code::kOperatorActions);
+bool startsWork(std::uint32_t code) {
+    namespace c = gen::code;
+    return code == c::kStart || code == c::kStartCycle || code == c::kOperatorStart ||
+           code == c::kOperatorStartCycle;
+}
+
+bool isAlarm(std::uint32_t code) {
+    return code >= 0x1001 && code <= 0x1015;
+}
+
+// The code of the alarm that an end or an operator's reset closes; 0 for other codes.
+std::uint32_t alarmClosedBy(std::uint32_t code) {
+    if (code >= 0x2001 && code <= 0x2015) {
+        return code - gen::code::kAlarmEndOffset;
+    }
+    if (code >= 0x4010 && code <= 0x4012) {
+        return code - gen::code::kAlarmResetOffset;
+    }
+    return 0;
 }
 
 TEST_F(GeneratedHistory, EachLampsLogFollowsTheTakeOutAndPutBackCycle) {
@@ -182,17 +191,16 @@ TEST_F(GeneratedHistory, EachLampsLogFollowsTheTakeOutAndPutBackCycle) {
                 EXPECT_TRUE(out) << lamp << " put back without being out";
                 out = false;
                 ASSERT_LT(i + 1, events.size());
-                const std::uint32_t next = events[i + 1]->ksob;
-                EXPECT_TRUE(next == gen::code::kStart || next == gen::code::kStartCycle)
-                    << lamp << " put back and then " << std::hex << next;
-            } else if (!isOperatorAction(code)) {
+                EXPECT_TRUE(startsWork(events[i + 1]->ksob))
+                    << lamp << " put back and then " << std::hex << events[i + 1]->ksob;
+            } else {
                 EXPECT_FALSE(out) << lamp << " has event " << std::hex << code << " while out";
             }
-            if (code >= 0x1001 && code <= 0x1015) {
+            if (isAlarm(code)) {
                 ++openAlarms[code];
-            } else if (code >= 0x2001 && code <= 0x2015) {
-                EXPECT_GT(openAlarms[code - gen::code::kAlarmEndOffset]--, 0)
-                    << lamp << " alarm ended that was not raised: " << std::hex << code;
+            } else if (const std::uint32_t closed = alarmClosedBy(code)) {
+                EXPECT_GT(openAlarms[closed]--, 0)
+                    << lamp << " closes an alarm that was not raised: " << std::hex << code;
             }
         }
     }
@@ -241,7 +249,7 @@ TEST_F(GeneratedHistory, BatteryTablesHaveOneRowPerLampAndAgreeWithTheTests) {
         lastTest[test.tabNum] = &test;
     }
     const auto dischargeEnds = std::count_if(h.events.begin(), h.events.end(), [](const auto& e) {
-        return e.ksob == gen::code::kTestDischargeEnded;
+        return e.ksob == gen::code::kControlDischargeDone;
     });
     EXPECT_EQ(static_cast<std::size_t>(dischargeEnds), h.capacityTests.size());
 
@@ -272,8 +280,8 @@ TEST_F(GeneratedHistory, BatteryTablesHaveOneRowPerLampAndAgreeWithTheTests) {
 }
 
 TEST_F(GeneratedHistory, TheSeedAloneDecidesTheHistory) {
-    EXPECT_TRUE(generateHistoryInMemory(smallStation()) == history());
-    const StationHistory other = generateHistoryInMemory(smallStation(8));
+    EXPECT_TRUE(gen::generateHistoryInMemory(smallStation()) == history());
+    const StationHistory other = gen::generateHistoryInMemory(smallStation(8));
     EXPECT_FALSE(other.events == history().events);
     EXPECT_FALSE(other.workers == history().workers);
 }

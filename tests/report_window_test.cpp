@@ -21,12 +21,12 @@
 #include "schema.h"
 #include "test_server.h"
 #include "text_viewer.h"
-#include "window_support.h"
+#include "window_lookup.h"
 
 namespace orv::report {
 namespace {
 
-using test::control;
+using orv::control;
 
 std::string cp(const char* utf8) {
     return cp1251::fromUtf8(utf8).value();
@@ -53,7 +53,7 @@ class ReportWindow : public ::testing::Test {
             << recorder.texts().join(" | ").toStdString();
     }
 
-    TFormRAP& eventWindow() { return test::ownedWindow<TFormRAP>(&form, "FormRAP"); }
+    TFormRAP& eventWindow() { return ownedWindow<TFormRAP>(&form, "FormRAP"); }
 
     // Opens "События", sets the whole of 2013 without a lamp filter, and builds.
     void buildEvents() {
@@ -111,7 +111,7 @@ TEST_F(ReportWindow, OpeningAReportWindowHidesTheOthers) {
     EXPECT_TRUE(eventWindow().isVisible());
     form.N1Click();
     EXPECT_FALSE(eventWindow().isVisible());
-    EXPECT_TRUE(test::ownedWindow<QWidget>(&form, "FormCACC").isVisible());
+    EXPECT_TRUE(ownedWindow<QWidget>(&form, "FormCACC").isVisible());
 }
 
 TEST_F(ReportWindow, TheEventReportShowsEveryEventWithItsCodeAndText) {
@@ -219,9 +219,22 @@ TEST_F(ReportWindow, HeaderClicksSortAndTheTextReportFollowsTheOrder) {
     EXPECT_EQ(lines[1], "------------------");
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Дата \tВремя \t"))) << lines[2].toStdString();
     EXPECT_TRUE(lines[3].startsWith(QStringLiteral("2013-05-01 \t07:10:00 \t0101 \t3009 \t")));
-    auto& viewer = test::ownedWindow<TextViewer>(&form, "TextViewer");
+    auto& viewer = ownedWindow<TextViewer>(&form, "TextViewer");
     EXPECT_TRUE(viewer.isVisible());
     EXPECT_TRUE(viewer.shownText().startsWith(QStringLiteral("Смена 1\n")));
+}
+
+TEST(ReportMainWindow, ClosesCleanlyWhileShowingAReport) {
+    MessageRecorder recorder;
+    test::recreateOrvbaseWithTables();
+    auto form = std::make_unique<TForm1>();
+    form->show();
+    control<QPushButton>(form.get(), "BitBtn3").click();
+    form->N3Click();
+    control<QCheckBox>(&ownedWindow<TFormRAP>(form.get(), "FormRAP"), "CheckNUM").setChecked(false);
+    control<QPushButton>(&ownedWindow<TFormRAP>(form.get(), "FormRAP"), "BitBtn1").click();
+    form.reset();
+    EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join(" | ").toStdString();
 }
 
 TEST_F(ReportWindow, TheViewerOpensEvenWithoutAFileAndSaysSo) {
@@ -230,7 +243,7 @@ TEST_F(ReportWindow, TheViewerOpensEvenWithoutAFileAndSaysSo) {
     QDir::setCurrent(folder.path());
     form.N4Click();
     QDir::setCurrent(previous);
-    auto& viewer = test::ownedWindow<TextViewer>(&form, "TextViewer");
+    auto& viewer = ownedWindow<TextViewer>(&form, "TextViewer");
     EXPECT_TRUE(viewer.isVisible());
     EXPECT_TRUE(viewer.statusText().contains("tmpr.txt")) << viewer.statusText().toStdString();
     EXPECT_FALSE(QFile::exists(folder.filePath("tmpr.txt")));

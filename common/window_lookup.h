@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QAction>
 #include <QString>
-#include <QTest>
 #include <QWidget>
 
 // Finds the controls of one window by their names. Windows own other windows (the report
 // windows belong to the main window), and names repeat between them ("Edit1"), so the search
 // never enters another window.
-namespace orv::test {
+namespace orv {
 
 template <typename Control>
 Control* findControl(QObject* root, const QString& name) {
@@ -48,4 +46,4 @@ Window& ownedWindow(QObject* owner, const char* name) {
     return *found;
 }
 
-}  // namespace orv::test
+}  // namespace orv

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <chrono>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "station_history.h"
+
+// The command line of orv_gen.
+namespace orv::gen {
+
+struct GenOptions {
+    std::string host = "127.0.0.1";
+    std::string user = "root";
+    std::string password;
+    std::string database = "orvbase";
+    bool create = false;
+    bool reset = false;
+    bool quiet = false;
+    HistoryOptions history;
+};
+
+// The wall clock the default end of the period comes from.
+struct LocalNow {
+    Day today;
+    std::chrono::seconds timeOfDay;
+};
+LocalNow readLocalNow();
+
+struct ParseOutcome {
+    enum class Kind { Run, Help, Error };
+    Kind kind = Kind::Run;
+    GenOptions options;
+    std::string error;  // for Kind::Error: what was wrong, in one line
+};
+
+ParseOutcome parseOptions(std::span<const std::string_view> arguments, const LocalNow& now);
+
+std::string helpText(std::string_view program);
+
+}  // namespace orv::gen

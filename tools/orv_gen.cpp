@@ -1,0 +1,123 @@
+// orv_gen: fills a station database with a generated history (see --help).
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gen_options.h"
+#include "mysql_connection.h"
+#include "station_loader.h"
+
+namespace {
+
+using namespace orv::gen;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kExitServerFailure = 1;
+constexpr int kExitUsage = 2;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::uint64_t eventCount(const StationLoader& loader) {
+    return loader.counts()[static_cast<std::size_t>(Table::Event)];
+}
+
+// The line on stderr that a long run keeps rewriting.
+class ProgressLine {
+  public:
+    void show(const StationLoader& loader, int done, int total, Clock::time_point start) {
+        const double elapsed = secondsSince(start);
+        const std::uint64_t events = eventCount(loader);
+        std::fprintf(stderr, "\rorv_gen: day %d of %d, %llu events, %.0f events/s   ", done, total,
+                     static_cast<unsigned long long>(events), elapsed > 0 ? events / elapsed : 0.0);
+        std::fflush(stderr);
+        shown_ = true;
+    }
+
+    // Moves on to a fresh line, so that what follows is not written over the progress.
+    void leave() {
+        if (shown_) {
+            std::fputc('\n', stderr);
+            shown_ = false;
+        }
+    }
+
+  private:
+    bool shown_ = false;
+};
+
+ProgressLine progressLine;
+
+void showSummary(const StationLoader& loader, double elapsed) {
+    std::string tables;
+    for (std::size_t table = 0; table < kTableCount; ++table) {
+        tables += (table == 0 ? "" : ", ") + std::string(tableName(static_cast<Table>(table))) +
+                  " " + std::to_string(loader.counts()[table]);
+    }
+    const std::uint64_t events = eventCount(loader);
+    std::printf("orv_gen: %s rows in %.1f s (%.0f events/s)\n", tables.c_str(), elapsed,
+                elapsed > 0 ? events / elapsed : 0.0);
+}
+
+Preparation preparationFor(const GenOptions& options) {
+    if (options.reset) {
+        return Preparation::Recreate;
+    }
+    return options.create ? Preparation::CreateMissing : Preparation::UseExisting;
+}
+
+int generate(const GenOptions& options) {
+    const Clock::time_point start = Clock::now();
+    orv::MysqlConnection connection;
+    if (!connection.connect(options.host, options.user, options.password, "")) {
+        throw ServerError(connection.errorNumber(), connection.errorText());
+    }
+    prepareDatabase(connection, options.database, preparationFor(options));
+
+    StationLoader loader(connection);
+    const bool showsProgress = !options.quiet && isatty(STDERR_FILENO);
+    if (showsProgress) {
+        loader.onDayFinished = [&](int done, int total) {
+            progressLine.show(loader, done, total, start);
+        };
+    }
+    generateHistory(options.history, loader);
+    loader.finish();
+    progressLine.leave();
+    if (!options.quiet) {
+        showSummary(loader, secondsSince(start));
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const ParseOutcome parsed = parseOptions(arguments, readLocalNow());
+    switch (parsed.kind) {
+        case ParseOutcome::Kind::Help:
+            std::fputs(helpText("orv_gen").c_str(), stdout);
+            return 0;
+        case ParseOutcome::Kind::Error:
+            std::fprintf(stderr, "orv_gen: %s\nTry 'orv_gen --help' for the options.\n",
+                         parsed.error.c_str());
+            return kExitUsage;
+        case ParseOutcome::Kind::Run:
+            break;
+    }
+    try {
+        return generate(parsed.options);
+    } catch (const ServerError& error) {
+        progressLine.leave();
+        std::fprintf(stderr, "orv_gen: server error %u: %s\n", error.number(), error.what());
+    } catch (const DatabaseNotEmpty& error) {
+        std::fprintf(stderr, "orv_gen: %s\n", error.what());
+    }
+    return kExitServerFailure;
+}

@@ -1,0 +1,58 @@
+// Takes the README's pictures of the programs' windows, offscreen, against a running server
+// with demo data (the one scripts/run starts): scripts/screenshots does it in one go.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cstdio>
+
+#include "Unit1.h"
+#include "UnitR.h"
+#include "window_lookup.h"
+
+namespace {
+
+bool save(QWidget& window, const QDir& folder, const QString& name) {
+    const QString path = folder.filePath(name);
+    if (!window.grab().save(path)) {
+        std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("screenshots: %s\n", qPrintable(path));
+    return true;
+}
+
+bool reportWithEvents(const QDir& folder) {
+    orv::report::TForm1 form;
+    form.resize(1100, 640);
+    form.show();
+    orv::control<QPushButton>(&form, "BitBtn3").click();
+    if (!form.reportConnected()) {
+        std::fprintf(stderr, "screenshots: cannot connect; is the server of scripts/run up?\n");
+        return false;
+    }
+    form.Timer1Timer();
+    form.N3Click();
+    auto& events = orv::ownedWindow<orv::report::TFormRAP>(&form, "FormRAP");
+    orv::control<QCheckBox>(&events, "CheckNUM").setChecked(false);
+    orv::control<QPushButton>(&events, "BitBtn1").click();
+    form.Timer2Timer();
+    return save(form, folder, "orv_report.png") && save(events, folder, "orv_report_events.png");
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    const QDir folder(argc > 1 ? argv[1] : "docs");
+    if (!QDir().mkpath(folder.path())) {
+        std::fprintf(stderr, "screenshots: cannot create %s\n", qPrintable(folder.path()));
+        return 1;
+    }
+    return reportWithEvents(folder) ? 0 : 1;
+}
