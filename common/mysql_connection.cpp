@@ -177,17 +177,18 @@ std::optional<StoredResult> MysqlConnection::query(std::string_view statement) {
     return StoredResult(result);
 }
 
-std::string MysqlConnection::escape(std::string_view value) const {
+std::string escapeForQuotes(std::string_view value) {
     std::string escaped(value.size() * 2 + 1, '\0');
-    unsigned long length = 0;
-    if (mysql_) {
-        length = mysql_real_escape_string(mysql_, escaped.data(), value.data(), value.size());
-    } else {
-        // Without a connection fall back to the character-set independent escaping; cp1251 has
-        // no multi-byte characters, so the result is the same.
-        length = mysql_escape_string(escaped.data(), value.data(), value.size());
+    escaped.resize(mysql_escape_string(escaped.data(), value.data(), value.size()));
+    return escaped;
+}
+
+std::string MysqlConnection::escape(std::string_view value) const {
+    if (!mysql_) {
+        return escapeForQuotes(value);
     }
-    escaped.resize(length);
+    std::string escaped(value.size() * 2 + 1, '\0');
+    escaped.resize(mysql_real_escape_string(mysql_, escaped.data(), value.data(), value.size()));
     return escaped;
 }
 

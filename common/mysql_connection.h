@@ -51,6 +51,10 @@ struct HostAndPort {
 };
 HostAndPort splitHostAndPort(std::string_view typed);
 
+// Escapes a value for use between quotes without asking a connection; right for Windows-1251,
+// which has no multi-byte characters that could hide a quote.
+std::string escapeForQuotes(std::string_view value);
+
 // One connection to a MySQL-protocol server. It speaks Windows-1251, never shows or logs
 // anything, and keeps the last error so that callers can report it after a failure.
 class MysqlConnection {

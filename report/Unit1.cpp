@@ -22,6 +22,7 @@
 #include "UnitWORK.h"
 #include "cp1251_codec.h"
 #include "messages.h"
+#include "named_timer.h"
 #include "report_table_model.h"
 #include "text_report.h"
 #include "text_viewer.h"
@@ -109,14 +110,8 @@ void TForm1::createControls() {
     connect(LView->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TForm1::LViewColumnClick);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName("Timer1");
-    Timer1->setInterval(kPanelHideDelayMs);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    Timer2 = new QTimer(this);
-    Timer2->setObjectName("Timer2");
-    Timer2->setInterval(kRowCountRefreshMs);
-    connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    Timer1 = createNamedTimer(this, "Timer1", kPanelHideDelayMs, &TForm1::Timer1Timer);
+    Timer2 = createNamedTimer(this, "Timer2", kRowCountRefreshMs, &TForm1::Timer2Timer);
     Timer2->start();
 }
 

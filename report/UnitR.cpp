@@ -17,6 +17,7 @@
 #include "cp1251_codec.h"
 #include "event_codes.h"
 #include "event_report.h"
+#include "named_timer.h"
 
 namespace orv::report {
 namespace {
@@ -124,10 +125,7 @@ void TFormRAP::createControls() {
         item->setCheckState(Qt::Unchecked);
     }
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName("Timer1");
-    Timer1->setInterval(kCountRefreshMs);
-    connect(Timer1, &QTimer::timeout, this, &TFormRAP::Timer1Timer);
+    Timer1 = createNamedTimer(this, "Timer1", kCountRefreshMs, &TFormRAP::Timer1Timer);
     Timer1->start();
 }
 

@@ -8,6 +8,7 @@
 #include "event_codes.h"
 #include "report_sort.h"
 #include "time_filter.h"
+#include "whole_number.h"
 
 namespace orv::report {
 namespace {
@@ -147,7 +148,7 @@ void FillEventRow(const orv::StoredResult& result, ReportRow& row) {
     if (const orv::Cell ksob = result.cell(kFieldKsob)) {
         // Read as a signed whole number and used as an unsigned 32-bit code, so every value of the
         // unsigned column comes back as itself.
-        const auto code = static_cast<std::uint32_t>(LeadingWholeNumber(*ksob));
+        const auto code = static_cast<std::uint32_t>(leadingWholeNumber(*ksob));
         setSubItem(row, kCode, std::string_view(FormatEventCode(code)));
         setSubItem(row, kCodeText, std::string_view(EventCodeText(code)));
     } else {

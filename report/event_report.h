@@ -43,7 +43,7 @@ struct EventStatement {
 // The report's SELECT. Checked items count in list order whatever order they are given in;
 // indices outside the list are ignored. The lamp number is escaped with `escape`.
 EventStatement BuildEventStatement(const EventFilter& filter,
-                                   const QuoteEscaper& escape = EscapeForQuotes);
+                                   const QuoteEscaper& escape = escapeForQuotes);
 
 // Columns 1 onwards (the frame adds "N"): captions in Windows-1251 and widths in pixels.
 const std::vector<ReportColumn>& eventReportColumns();

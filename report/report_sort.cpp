@@ -1,5 +1,7 @@
 #include "report_sort.h"
 
+#include "whole_number.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -38,10 +40,6 @@ int compareFoldedFrom(std::string_view a, std::string_view b, std::size_t from) 
         }
     }
     return lengthDifference(a.size(), b.size());
-}
-
-bool isCSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 // The first 16 folded bytes packed big-endian, zero padded, so that comparing the two words
@@ -111,43 +109,12 @@ bool IsNonNumericText(std::string_view text) {
     return std::any_of(deciding.begin(), deciding.end(), [](char c) { return c < '0' || c > '9'; });
 }
 
-std::int64_t LeadingWholeNumber(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && isCSpace(text[i])) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    // Accumulated as a negative number, whose range reaches one further than the positive one.
-    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-    std::int64_t value = 0;
-    bool saturated = false;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        const int digit = text[i] - '0';
-        if (saturated || value < (kMin + digit) / 10) {
-            saturated = true;
-            continue;
-        }
-        value = value * 10 - digit;
-    }
-    if (saturated) {
-        return negative ? kMin : std::numeric_limits<std::int64_t>::max();
-    }
-    if (negative) {
-        return value;
-    }
-    return value == kMin ? std::numeric_limits<std::int64_t>::max() : -value;
-}
-
 int CompareCellTexts(std::string_view a, std::string_view b, bool asText) {
     if (asText) {
         return compareFoldedFrom(a, b, 0);
     }
-    const std::int64_t x = LeadingWholeNumber(a);
-    const std::int64_t y = LeadingWholeNumber(b);
+    const std::int64_t x = leadingWholeNumber(a);
+    const std::int64_t y = leadingWholeNumber(b);
     return x == y ? 0 : (x < y ? -1 : 1);
 }
 
@@ -183,7 +150,7 @@ void SortReportTable(ReportTable& table, SortState& state, int column) {
         std::vector<NumberKey> keys;
         keys.reserve(count);
         for (std::uint32_t i = 0; i < count; ++i) {
-            keys.push_back({LeadingWholeNumber(ReportTable::cellText(rows[i], column)), i});
+            keys.push_back({leadingWholeNumber(ReportTable::cellText(rows[i], column)), i});
         }
         order = sortedOrder(keys, state.SortDescending, [](const NumberKey& a, const NumberKey& b) {
             return a.value == b.value ? 0 : (a.value < b.value ? -1 : 1);

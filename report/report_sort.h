@@ -22,10 +22,6 @@ struct SortState {
 // text counts as numeric.
 bool IsNonNumericText(std::string_view text);
 
-// The whole number at the start of a text as atoi reads it: leading white space, an optional sign,
-// then digits up to the first non-digit; no digits give 0. Values past 64 bits saturate.
-std::int64_t LeadingWholeNumber(std::string_view text);
-
 // Text mode: byte by byte with only "a" to "z" folded to upper case (Cyrillic compares by its
 // Windows-1251 code, so "а" sorts after "Я"); a text that begins the other sorts first.
 // Number mode: the leading whole numbers, giving -1, 0 or 1.

@@ -5,35 +5,19 @@
 #include <limits>
 #include <optional>
 
+#include "whole_number.h"
+
 namespace orv::report {
 namespace {
 
-bool isCSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// One "%d" conversion at `pos`: white space, an optional sign, at least one digit. Values past
-// the range of int are clamped (they end up clamped to the time range anyway).
-std::optional<int> scanWholeNumber(std::string_view text, std::size_t& pos) {
-    std::size_t i = pos;
-    while (i < text.size() && isCSpace(text[i])) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    const std::size_t digitsStart = i;
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = std::min<long long>(value * 10 + (text[i] - '0'), std::numeric_limits<int>::max());
-    }
-    if (i == digitsStart) {
+// One "%d" conversion at `pos`; values past the range of int end up clamped to the time range.
+std::optional<int> scanTimePart(std::string_view text, std::size_t& pos) {
+    const ScannedNumber scanned = scanWholeNumber(text, pos);
+    if (!scanned.hasDigits) {
         return std::nullopt;
     }
-    pos = i;
-    return static_cast<int>(negative ? -value : value);
+    pos = scanned.end;
+    return static_cast<int>(std::clamp<std::int64_t>(scanned.value, -1, 1000));
 }
 
 }  // namespace
@@ -42,11 +26,11 @@ TimeBoxValue ParseTimeBox(std::string_view text) {
     int hours = 0;
     int minutes = 0;
     std::size_t pos = 0;
-    if (const std::optional<int> h = scanWholeNumber(text, pos)) {
+    if (const std::optional<int> h = scanTimePart(text, pos)) {
         hours = *h;
         if (pos < text.size() && text[pos] == ':') {
             ++pos;
-            minutes = scanWholeNumber(text, pos).value_or(0);
+            minutes = scanTimePart(text, pos).value_or(0);
         }
     }
     TimeBoxValue value;

@@ -12,6 +12,25 @@ struct ExpectedTable {
     std::string_view columns;  // "name type" pairs separated by ", "
 };
 
+// AccumDIS and BattDISREP: a capacity test.
+constexpr std::string_view kCapacityTestColumns =
+    "DATA_ID int, Date date, Time time, TabNum char(6), FabNum bigint unsigned, IDIS int "
+    "unsigned, TDIS int unsigned, Cacc int unsigned, Cet int unsigned, Proc int, Tip int, ST int, "
+    "Uch int, Brig int, FRAZ int, VREAL int, IREAL int, NUMBATT int";
+// AccumCH and BATTCHREP: a charge.
+constexpr std::string_view kChargeColumns =
+    "DATA_ID int, Date date, Time time, TabNum char(6), FabNum bigint unsigned, KZR int unsigned, "
+    "KZRB int unsigned, Tip int, ST int, Uch int, Brig int, FZAR int, VREAL int, IREAL int, V2Z "
+    "int, I2Z int, NUMBATT int";
+// BATTPARM and BATTLOG: a charging parameter set.
+constexpr std::string_view kParameterSetColumns =
+    "DATA_ID int, Date date, Time time, TabNum char(6), Tip int, CELL int, CNOM int unsigned, "
+    "VNOM int unsigned, IDISD int unsigned, VMIND int unsigned, ICH1 int unsigned, VMAXCH1 int "
+    "unsigned, TIMCH1 int unsigned, ICH2 int unsigned, VMAXCH2 int unsigned, TIMCH2 int unsigned, "
+    "ICHPOD int unsigned, VMAXCHPOD int unsigned, IDISCNT int unsigned, VMINCNT int unsigned, "
+    "DELTA int unsigned, IMINCH int unsigned, PFLAG int, ST int, Uch int, Brig int, IDBATT int "
+    "unsigned, RR1 int, COMMENT varchar(32)";
+
 const std::vector<ExpectedTable> kExpectedTables = {
     {"worker",
      "DATA_ID int, Date date, Time time, TabNum char(6), Famile char(20), Name char(20), Patron "
@@ -25,36 +44,12 @@ const std::vector<ExpectedTable> kExpectedTables = {
      "DATA_ID int unsigned, Date date, Time time, IndNum char(6), FabNum bigint unsigned, UPW int, "
      "UZR int, U5V int, GR int, UPWMIN int, UPWMAX int, UZRMIN int, UZRMAX int, U5VMIN int, U5VMAX "
      "int, GRMIN int, GRMAX int, FLN int"},
-    {"AccumDIS",
-     "DATA_ID int, Date date, Time time, TabNum char(6), FabNum bigint unsigned, IDIS int "
-     "unsigned, TDIS int unsigned, Cacc int unsigned, Cet int unsigned, Proc int, Tip int, ST int, "
-     "Uch int, Brig int, FRAZ int, VREAL int, IREAL int, NUMBATT int"},
-    {"BattDISREP",
-     "DATA_ID int, Date date, Time time, TabNum char(6), FabNum bigint unsigned, IDIS int "
-     "unsigned, TDIS int unsigned, Cacc int unsigned, Cet int unsigned, Proc int, Tip int, ST int, "
-     "Uch int, Brig int, FRAZ int, VREAL int, IREAL int, NUMBATT int"},
-    {"AccumCH",
-     "DATA_ID int, Date date, Time time, TabNum char(6), FabNum bigint unsigned, KZR int unsigned, "
-     "KZRB int unsigned, Tip int, ST int, Uch int, Brig int, FZAR int, VREAL int, IREAL int, V2Z "
-     "int, I2Z int, NUMBATT int"},
-    {"BATTCHREP",
-     "DATA_ID int, Date date, Time time, TabNum char(6), FabNum bigint unsigned, KZR int unsigned, "
-     "KZRB int unsigned, Tip int, ST int, Uch int, Brig int, FZAR int, VREAL int, IREAL int, V2Z "
-     "int, I2Z int, NUMBATT int"},
-    {"BATTPARM",
-     "DATA_ID int, Date date, Time time, TabNum char(6), Tip int, CELL int, CNOM int unsigned, "
-     "VNOM int unsigned, IDISD int unsigned, VMIND int unsigned, ICH1 int unsigned, VMAXCH1 int "
-     "unsigned, TIMCH1 int unsigned, ICH2 int unsigned, VMAXCH2 int unsigned, TIMCH2 int unsigned, "
-     "ICHPOD int unsigned, VMAXCHPOD int unsigned, IDISCNT int unsigned, VMINCNT int unsigned, "
-     "DELTA int unsigned, IMINCH int unsigned, PFLAG int, ST int, Uch int, Brig int, IDBATT int "
-     "unsigned, RR1 int, COMMENT varchar(32)"},
-    {"BATTLOG",
-     "DATA_ID int, Date date, Time time, TabNum char(6), Tip int, CELL int, CNOM int unsigned, "
-     "VNOM int unsigned, IDISD int unsigned, VMIND int unsigned, ICH1 int unsigned, VMAXCH1 int "
-     "unsigned, TIMCH1 int unsigned, ICH2 int unsigned, VMAXCH2 int unsigned, TIMCH2 int unsigned, "
-     "ICHPOD int unsigned, VMAXCHPOD int unsigned, IDISCNT int unsigned, VMINCNT int unsigned, "
-     "DELTA int unsigned, IMINCH int unsigned, PFLAG int, ST int, Uch int, Brig int, IDBATT int "
-     "unsigned, RR1 int, COMMENT varchar(32)"},
+    {"AccumDIS", kCapacityTestColumns},
+    {"BattDISREP", kCapacityTestColumns},
+    {"AccumCH", kChargeColumns},
+    {"BATTCHREP", kChargeColumns},
+    {"BATTPARM", kParameterSetColumns},
+    {"BATTLOG", kParameterSetColumns},
     {"SMENABATT",
      "DATA_ID int, Date date, Time time, TabNum char(6), Tip int, CELL int, CNOM int unsigned, "
      "VNOM int unsigned, ST int, Uch int, Brig int, IDBATT int unsigned, RR int"},
