@@ -178,8 +178,34 @@ std::optional<StoredResult> MysqlConnection::query(std::string_view statement) {
 }
 
 std::string escapeForQuotes(std::string_view value) {
-    std::string escaped(value.size() * 2 + 1, '\0');
-    escaped.resize(mysql_escape_string(escaped.data(), value.data(), value.size()));
+    // What mysql_escape_string does, which itself must not be called before the client library
+    // was initialised by a first connection.
+    std::string escaped;
+    escaped.reserve(value.size() + 8);
+    for (const char c : value) {
+        switch (c) {
+            case '\0':
+                escaped += "\\0";
+                break;
+            case '\n':
+                escaped += "\\n";
+                break;
+            case '\r':
+                escaped += "\\r";
+                break;
+            case '\x1a':
+                escaped += "\\Z";
+                break;
+            case '\\':
+            case '\'':
+            case '"':
+                escaped += '\\';
+                escaped += c;
+                break;
+            default:
+                escaped += c;
+        }
+    }
     return escaped;
 }
 

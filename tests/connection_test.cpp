@@ -122,6 +122,19 @@ TEST(MysqlConnection, EscapedValuesStayOneValueBetweenDoubleQuotes) {
     }
 }
 
+TEST(MysqlConnection, EscapingWithoutAConnectionMatchesTheConnectionsOwn) {
+    std::string everyByte;
+    for (int byte = 0; byte <= 0xFF; ++byte) {
+        everyByte += static_cast<char>(byte);
+    }
+    MysqlConnection connection = test::connectAsRoot();
+    EXPECT_EQ(escapeForQuotes(everyByte), connection.escape(everyByte));
+    std::optional<StoredResult> result =
+        connection.query("SELECT \"" + escapeForQuotes(everyByte) + "\"");
+    ASSERT_TRUE(result && result->next()) << connection.errorText();
+    EXPECT_EQ(result->cell(0), std::optional<std::string_view>(everyByte));
+}
+
 TEST(MysqlConnection, ErrorsCarryTheServersNumberAndTextAndClearOnSuccess) {
     MysqlConnection connection = test::connectAsRoot();
     EXPECT_FALSE(connection.query("SELEC 1"));
