@@ -1,9 +1,9 @@
-#include <QApplication>
+#include "guarded_application.h"
 
 #include "Unit3.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    orv::GuardedApplication app(argc, argv);
     orv::patch::TFormNBS window;
     window.show();
     return app.exec();

@@ -1,9 +1,9 @@
-#include <QApplication>
+#include "guarded_application.h"
 
 #include "Unit1.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    orv::GuardedApplication app(argc, argv);
     orv::report::TForm1 window;
     window.show();
     return app.exec();

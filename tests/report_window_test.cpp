@@ -17,6 +17,7 @@
 #include "Unit1.h"
 #include "UnitR.h"
 #include "cp1251_codec.h"
+#include "generated_station.h"
 #include "messages.h"
 #include "schema.h"
 #include "test_server.h"
@@ -222,6 +223,38 @@ TEST_F(ReportWindow, HeaderClicksSortAndTheTextReportFollowsTheOrder) {
     auto& viewer = ownedWindow<TextViewer>(&form, "TextViewer");
     EXPECT_TRUE(viewer.isVisible());
     EXPECT_TRUE(viewer.shownText().startsWith(QStringLiteral("Смена 1\n")));
+}
+
+TEST(ReportMainWindow, TheEventReportOfAGeneratedStationHoldsEveryEventInTimeOrder) {
+    test::loadGeneratedStation({.lamps = 80, .days = 20});
+    MysqlConnection db = test::connectAsRoot(schema::kDatabaseName);
+    std::optional<StoredResult> count = db.query("SELECT COUNT(*) FROM event");
+    ASSERT_TRUE(count && count->next()) << db.errorText();
+    const std::size_t events = std::stoul(std::string(*count->cell(0)));
+    ASSERT_GT(events, 1000u);
+    ASSERT_LT(events, 50000u);
+
+    MessageRecorder recorder;
+    TForm1 form;
+    control<QPushButton>(&form, "BitBtn3").click();
+    form.N3Click();
+    auto& window = ownedWindow<TFormRAP>(&form, "FormRAP");
+    control<QCheckBox>(&window, "CheckNUM").setChecked(false);
+    control<QDateEdit>(&window, "DateTimePicker2").setDate(QDate(2013, 12, 31));
+    control<QPushButton>(&window, "BitBtn1").click();
+    EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join(" | ").toStdString();
+
+    const std::vector<ReportRow>& rows = form.reportTable().rows;
+    ASSERT_EQ(rows.size(), events);
+    EXPECT_EQ(form.reportRowCount(), static_cast<int>(events));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        // The station writes only codes it knows: each has its text.
+        EXPECT_FALSE(rows[i].subItems[4].empty()) << "code " << rows[i].subItems[3];
+        if (i > 0) {
+            const std::string previous = rows[i - 1].subItems[0] + rows[i - 1].subItems[1];
+            EXPECT_LE(previous, rows[i].subItems[0] + rows[i].subItems[1]) << "row " << i;
+        }
+    }
 }
 
 TEST(ReportMainWindow, ClosesCleanlyWhileShowingAReport) {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -38,8 +39,16 @@ bool reportWithEvents(const QDir& folder) {
     auto& events = orv::ownedWindow<orv::report::TFormRAP>(&form, "FormRAP");
     orv::control<QCheckBox>(&events, "CheckNUM").setChecked(false);
     orv::control<QPushButton>(&events, "BitBtn1").click();
+    events.Timer1Timer();
     form.Timer2Timer();
-    return save(form, folder, "orv_report.png") && save(events, folder, "orv_report_events.png");
+    if (!save(form, folder, "orv_report.png") || !save(events, folder, "orv_report_events.png")) {
+        return false;
+    }
+    // Sorted by lamp, then by code (a sort keeps the order of equal rows), as text.
+    form.LViewColumnClick(3);
+    form.LViewColumnClick(4);
+    form.N4Click();
+    return save(orv::ownedWindow<QWidget>(&form, "TextViewer"), folder, "orv_report_text.png");
 }
 
 }  // namespace
@@ -54,5 +63,9 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "screenshots: cannot create %s\n", qPrintable(folder.path()));
         return 1;
     }
-    return reportWithEvents(folder) ? 0 : 1;
+    // The text report is written into the current folder; keep it out of the project.
+    QTemporaryDir scratch;
+    const QDir output(folder.absolutePath());
+    QDir::setCurrent(scratch.path());
+    return reportWithEvents(output) ? 0 : 1;
 }

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <chrono>
+
+// Fills orvbase on the test server with a generated station history, as the demo data is made.
+namespace orv::test {
+
+struct GeneratedStation {
+    int lamps = 60;
+    int days = 10;
+    std::chrono::year_month_day lastDay{std::chrono::year(2013) / 6 / 30};
+};
+
+// Drops and recreates orvbase with all its tables, then loads the history.
+void loadGeneratedStation(const GeneratedStation& station);
+
+}  // namespace orv::test
