@@ -184,7 +184,7 @@ void TForm1::ShowQueryError(unsigned number, const std::string& text) {
 }
 
 void TForm1::DeclareReportColumns(std::span<const ReportColumn> columns) {
-    orv::report::DeclareReportColumns(table_, columns);
+    orv::DeclareReportColumns(table_, columns);
     showTable();
 }
 

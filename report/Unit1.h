@@ -22,9 +22,12 @@ class QPushButton;
 class QTableView;
 class QTimer;
 
+namespace orv {
+class ReportTableModel;
+}
+
 namespace orv::report {
 
-class ReportTableModel;
 class TextViewer;
 class TFormRAP;
 class TFormLIST;

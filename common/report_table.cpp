@@ -1,6 +1,6 @@
 #include "report_table.h"
 
-namespace orv::report {
+namespace orv {
 
 const std::string& ReportTable::cellText(const ReportRow& row, int column) {
     static const std::string kEmpty;
@@ -18,4 +18,4 @@ void DeclareReportColumns(ReportTable& table, std::span<const ReportColumn> repo
     table.columns.insert(table.columns.end(), reportColumns.begin(), reportColumns.end());
 }
 
-}  // namespace orv::report
+}  // namespace orv

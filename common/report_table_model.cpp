@@ -5,7 +5,7 @@
 
 #include "cp1251_codec.h"
 
-namespace orv::report {
+namespace orv {
 namespace {
 
 QPixmap drawTriangle(bool pointingUp) {
@@ -73,4 +73,4 @@ QPixmap ReportTableModel::rowPicture(RowImage image) {
     return image == RowImage::Up ? up : down;
 }
 
-}  // namespace orv::report
+}  // namespace orv

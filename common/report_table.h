@@ -6,7 +6,7 @@
 
 // The report table that every report fills and the main window shows: plain data, so that
 // sorting, the text report and the spreadsheet work on it without a window.
-namespace orv::report {
+namespace orv {
 
 inline constexpr int kDefaultColumnWidth = 50;
 
@@ -37,4 +37,4 @@ struct ReportTable {
 // report's own columns after it. Any earlier columns are replaced.
 void DeclareReportColumns(ReportTable& table, std::span<const ReportColumn> reportColumns);
 
-}  // namespace orv::report
+}  // namespace orv

@@ -7,7 +7,7 @@
 
 // Shows a ReportTable in a QTableView. Texts are converted from Windows-1251 only for the cells
 // the view asks for, so a table of 50000 rows appears at once.
-namespace orv::report {
+namespace orv {
 
 class ReportTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -30,4 +30,4 @@ class ReportTableModel : public QAbstractTableModel {
     const ReportTable& table_;
 };
 
-}  // namespace orv::report
+}  // namespace orv
