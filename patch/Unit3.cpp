@@ -1,11 +1,77 @@
 #include "Unit3.h"
 
-namespace orv::patch {
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
 
-TFormNBS::TFormNBS(QWidget* parent) : QWidget(parent) {
+#include "UnitERR.h"
+#include "connect_base.h"
+#include "upgrade_steps.h"
+
+namespace orv::patch {
+namespace {
+
+// What the boxes take: longer texts could never be a host, a user or a password anyway.
+constexpr int kFieldLimit = 255;
+
+}  // namespace
+
+TFormNBS::TFormNBS(QWidget* parent)
+    : QWidget(parent), FormERR(std::make_unique<TFormERR>(TFormERR::LineView::Memo)) {
     setObjectName("FormNBS");
     setWindowTitle(QStringLiteral("Изменение базы"));
-    resize(400, 200);
+    createControls();
+    resize(300, 190);
+}
+
+TFormNBS::~TFormNBS() = default;
+
+void TFormNBS::createControls() {
+    auto* layout = new QGridLayout(this);
+    connection_ = addConnectionFields(this, layout, 0, PasswordEcho::Plain);
+    for (QLineEdit* box : {connection_.EditHOST, connection_.EditU, connection_.EditP}) {
+        box->setMaxLength(kFieldLimit);
+    }
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName("Edit1");
+    Edit1->setFrame(false);
+    Edit1->setReadOnly(true);
+    layout->addWidget(Edit1, 3, 0);
+    BitBtn1 = new QPushButton("Patch", this);
+    BitBtn1->setObjectName("BitBtn1");
+    layout->addWidget(BitBtn1, 3, 1);
+    connect(BitBtn1, &QPushButton::clicked, this, &TFormNBS::BitBtn1Click);
+}
+
+bool TFormNBS::runStep(MysqlConnection& connection, const std::string& statement,
+                       std::string_view tag) {
+    if (connection.execute(statement)) {
+        return true;
+    }
+    FormERR->ReportError(static_cast<int>(connection.errorNumber()), connection.errorText(), tag);
+    return false;
+}
+
+void TFormNBS::BitBtn1Click() {
+    Edit1->clear();
+    MysqlConnection connection;
+    if (!ConnectBase(this, connection_, *FormERR, connection)) {
+        return;
+    }
+    const auto& fragments = columnStepFragments();
+    bool workerComplete = true;
+    for (std::size_t step = 0; step < kWorkerStepCount; ++step) {
+        workerComplete = runStep(connection, alterTableStatement(fragments[step]), kWorkerStepTag) &&
+                         workerComplete;
+    }
+    // Only the worker steps decide the status: the register needs their columns.
+    if (workerComplete) {
+        Edit1->setText("OK");
+    }
+    for (std::size_t step = kWorkerStepCount; step < fragments.size(); ++step) {
+        runStep(connection, alterTableStatement(fragments[step]), kWorkerStepTag);
+    }
+    runStep(connection, statcellStatement(), kStatcellStepTag);
 }
 
 }  // namespace orv::patch

@@ -26,6 +26,7 @@
 #include "report_table_model.h"
 #include "text_report.h"
 #include "text_viewer.h"
+#include "xml_spreadsheet.h"
 
 namespace orv::report {
 namespace {
@@ -125,6 +126,7 @@ void TForm1::createMenu() {
     };
     QMenu* file = menuBar()->addMenu(QStringLiteral("Файл"));
     addItem(file, "N4", QStringLiteral("Просмотр"), &TForm1::N4Click);
+    addItem(file, "Excell1", QStringLiteral("Сохранить .xls"), &TForm1::Excell1Click);
     QMenu* tools = menuBar()->addMenu(QStringLiteral("Инструменты"));
     addItem(tools, "WORKER", QStringLiteral("Сотрудники"), &TForm1::WORKERClick);
     QMenu* shortReport = menuBar()->addMenu(QStringLiteral("Кратк. отчёт"));
@@ -139,10 +141,10 @@ void TForm1::createReportWindows() {
     FormRAP = new TFormRAP(*this);
     FormLIST = new TFormLIST(this);
     FormBAT = new TFormBAT(this);
-    FormCACC = new TFormCACC(this);
-    FormKKB = new TFormKKB(this);
-    FormLSVET = new TFormLSVET(this);
-    FormWORK = new TFormWORK(this);
+    FormCACC = new TFormCACC(*this);
+    FormKKB = new TFormKKB(*this);
+    FormLSVET = new TFormLSVET(*this);
+    FormWORK = new TFormWORK(*this);
     viewer_ = new TextViewer(this);
 }
 
@@ -200,6 +202,15 @@ LoadResult TForm1::RunRowLoader(const Loader& load, RowCounting counting) {
     return loaded;
 }
 
+LoadResult TForm1::RunCellFiller(const Loader& fill) {
+    const LoadResult filled = fill(&reportDb_, table_);
+    model_->cellsChanged();
+    if (filled.errorNumber != 0) {
+        ShowQueryError(filled.errorNumber, filled.errorText);
+    }
+    return filled;
+}
+
 void TForm1::showTable() {
     model_->tableReset();
     for (std::size_t column = 0; column < table_.columns.size(); ++column) {
@@ -237,6 +248,18 @@ void TForm1::ViewTextReport() {
                       .arg(kTextReportFileName, QDir::currentPath());
     }
     viewer_->showFile(kTextReportFileName, problem);
+}
+
+// Saves whatever the table shows, in the spreadsheet layout of the report that built it.
+void TForm1::Excell1Click() {
+    const SaveFileRequest SaveDG{QStringLiteral("Сохранить как"), QStringLiteral("xls (*.xls)"),
+                                 QStringLiteral("xls")};
+    const QString fileName = askSaveFileName(this, SaveDG);
+    if (fileName.isEmpty()) {
+        return;
+    }
+    FillSheetLayout(reportName_);
+    WriteSpreadsheet(table_, fileName, this);
 }
 
 bool TForm1::RequireConnection() {

@@ -61,6 +61,9 @@ class TForm1 : public QMainWindow {
     enum class RowCounting { Counts, LeavesCount };
     using Loader = std::function<LoadResult(MysqlConnection* connection, ReportTable& table)>;
     LoadResult RunRowLoader(const Loader& load, RowCounting counting);
+    // Runs a statement whose rows change cells of the rows already shown, then shows the new
+    // cells, or the query error. The rows stay where they are.
+    LoadResult RunCellFiller(const Loader& fill);
 
     // The notes as the text report writes them.
     std::vector<std::string> reportTextLines() const;
@@ -82,6 +85,7 @@ class TForm1 : public QMainWindow {
     void LViewColumnClick(int column);
     void N4Click();
     void ViewTextReport();
+    void Excell1Click();
     void N3Click();
     void N1Click();
     void BatClick();

@@ -1,15 +1,40 @@
 #pragma once
 
+#include "capacity_report.h"
+#include "report_controls.h"
 #include "report_window.h"
 
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
 namespace orv::report {
+
+class TForm1;
 
 // The battery capacity report's filter window.
 class TFormCACC : public ReportWindow {
     Q_OBJECT
   public:
-    explicit TFormCACC(QWidget* owner)
-        : ReportWindow(owner, "FormCACC", QStringLiteral("Емкость батареи"), QSize(330, 260)) {}
+    explicit TFormCACC(TForm1& frame);
+
+    void BitBtn1Click();
+
+  private:
+    void createControls();
+    CapacityFilter readFilter() const;
+
+    TForm1& frame_;
+
+    ReportPeriodControls period_;
+    QLabel* Label3 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QCheckBox* CheckALL = nullptr;
+    QCheckBox* CheckL = nullptr;
+    SortControls sorting_;
+    QCheckBox* CheckLAST = nullptr;
+    QPushButton* BitBtn1 = nullptr;
 };
 
 }  // namespace orv::report

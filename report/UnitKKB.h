@@ -1,15 +1,53 @@
 #pragma once
 
+#include "battery_report.h"
+#include "report_clock.h"
 #include "report_window.h"
 
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
 namespace orv::report {
+
+class TForm1;
 
 // The battery condition report's filter window.
 class TFormKKB : public ReportWindow {
     Q_OBJECT
   public:
-    explicit TFormKKB(QWidget* owner)
-        : ReportWindow(owner, "FormKKB", QStringLiteral("Батареи"), QSize(360, 330)) {}
+    explicit TFormKKB(TForm1& frame, ReportClock clock = systemNow);
+
+    void BitBtn1Click();
+    void setClock(ReportClock clock) { clock_ = std::move(clock); }
+
+  private:
+    void createControls();
+    BatteryFilter readFilter() const;
+
+    TForm1& frame_;
+    ReportClock clock_;
+
+    QLineEdit* Edit1 = nullptr;
+    QCheckBox* CheckST = nullptr;
+    QGroupBox* RadioTIPBox = nullptr;
+    QWidget* RadioTIP = nullptr;
+    QButtonGroup* typeChoice_ = nullptr;
+    QWidget* Panel1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QCheckBox* CheckCBAT = nullptr;
+    QLineEdit* EditC = nullptr;
+    QLabel* Label4 = nullptr;
+    QCheckBox* CheckCK = nullptr;
+    QLineEdit* EditCK = nullptr;
+    QCheckBox* CheckTM = nullptr;
+    QLineEdit* EditY = nullptr;
+    QLabel* Label6 = nullptr;
+    QLineEdit* EditDAT = nullptr;
+    QPushButton* BitBtn1 = nullptr;
 };
 
 }  // namespace orv::report

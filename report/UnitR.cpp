@@ -18,36 +18,12 @@
 #include "event_codes.h"
 #include "event_report.h"
 #include "named_timer.h"
+#include "report_controls.h"
 
 namespace orv::report {
 namespace {
 
 constexpr int kCountRefreshMs = 500;
-
-QDateEdit* createDatePicker(QWidget* parent, const char* name, const QDate& date, QRect place) {
-    auto* picker = new QDateEdit(date, parent);
-    picker->setObjectName(name);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat("dd.MM.yyyy");
-    picker->setGeometry(place);
-    return picker;
-}
-
-QLineEdit* createTimeBox(QWidget* parent, const char* name, const QString& text, QRect place) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->setInputMask("99:99");
-    box->setText(text);
-    box->setGeometry(place);
-    return box;
-}
-
-QLabel* createLabel(QWidget* parent, const char* name, const QString& text, QRect place) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setGeometry(place);
-    return label;
-}
 
 }  // namespace
 
@@ -58,12 +34,11 @@ TFormRAP::TFormRAP(TForm1& frame)
 }
 
 void TFormRAP::createControls() {
-    Label2 = createLabel(this, "Label2", QStringLiteral("Начало отчета"), {8, 8, 110, 18});
-    DateTimePicker1 =
-        createDatePicker(this, "DateTimePicker1", QDate(2013, 1, 1), {8, 26, 110, 24});
-    Label1 = createLabel(this, "Label1", QStringLiteral("Конец отчета"), {130, 8, 110, 18});
-    DateTimePicker2 =
-        createDatePicker(this, "DateTimePicker2", QDate::currentDate(), {130, 26, 110, 24});
+    const ReportPeriodControls period = createReportPeriod(this);
+    Label2 = period.Label2;
+    DateTimePicker1 = period.DateTimePicker1;
+    Label1 = period.Label1;
+    DateTimePicker2 = period.DateTimePicker2;
 
     CheckNUM = new QCheckBox(QStringLiteral("Инд.номер"), this);
     CheckNUM->setObjectName("CheckNUM");
@@ -81,27 +56,11 @@ void TFormRAP::createControls() {
     Label4 = createLabel(this, "Label4", QStringLiteral("до"), {170, 98, 20, 18});
     MaskEdit2 = createTimeBox(this, "MaskEdit2", "23:59", {190, 96, 50, 22});
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Сортировка"), this);
-    GroupBox1->setObjectName("GroupBox1");
-    GroupBox1->setGeometry(8, 130, 232, 110);
-    auto* groupLayout = new QVBoxLayout(GroupBox1);
-    RadioSORT = new QWidget(GroupBox1);
-    RadioSORT->setObjectName("RadioSORT");
-    auto* radioLayout = new QVBoxLayout(RadioSORT);
-    radioLayout->setContentsMargins(0, 0, 0, 0);
-    sortChoice_ = new QButtonGroup(this);
-    const QString sortItems[] = {QStringLiteral("Дата увел."), QStringLiteral("Дата уменш.")};
-    for (int item = 0; item < 2; ++item) {
-        auto* button = new QRadioButton(sortItems[item], RadioSORT);
-        button->setObjectName(QStringLiteral("RadioSORT%1").arg(item));
-        sortChoice_->addButton(button, item);
-        radioLayout->addWidget(button);
-    }
-    sortChoice_->button(0)->setChecked(true);
-    groupLayout->addWidget(RadioSORT);
-    SortIND = new QCheckBox(QStringLiteral("Инд.номер"), GroupBox1);
-    SortIND->setObjectName("SortIND");
-    groupLayout->addWidget(SortIND);
+    const SortControls sorting = createSortControls(this, {8, 130, 232, 110});
+    GroupBox1 = sorting.GroupBox1;
+    RadioSORT = sorting.RadioSORT.widget;
+    sortChoice_ = sorting.RadioSORT.choice;
+    SortIND = sorting.SortIND;
 
     BitBtn1 = new QPushButton(QStringLiteral("Построить"), this);
     BitBtn1->setObjectName("BitBtn1");

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <stdexcept>
 
-#include "cp1251_codec.h"
+#include "date_order.h"
 #include "event_codes.h"
 #include "report_sort.h"
+#include "report_texts.h"
 #include "time_filter.h"
 #include "whole_number.h"
 
@@ -105,39 +105,26 @@ EventStatement BuildEventStatement(const EventFilter& filter, const QuoteEscaper
         sql += " ) ";
     }
 
-    const bool descending = filter.radioSort == 1;
-    if (filter.sortInd) {
-        sql += " ORDER BY   tabnum ASC";
-        sql += descending ? "  , date DESC  , time DESC " : " , date ASC, time ASC";
-    } else {
-        sql += descending ? " ORDER BY date DESC  , time DESC " : " ORDER BY date ASC, time ASC";
-    }
+    sql += DateTimeOrderClause(filter.sortInd, filter.radioSort == 1);
     sql += " LIMIT  50000 ;";
 
     return {std::move(sql), start.boxText, end.boxText};
 }
 
 const std::vector<ReportColumn>& eventReportColumns() {
-    static const std::vector<ReportColumn> columns = [] {
-        struct Column {
-            const char* utf8;
-            int width;
-        };
-        const Column declared[] = {
-            {"Дата", 70},      {"Время", 90},   {"Инд.номер", 80}, {"Код ", 70},
-            {"Событие", 200},  {"Зар. СТ", 60}, {"Участок", 60},   {"Бригада", 60},
-            {"Таб.номер", 60}, {"Парам1", 60},  {"Парам2", 60},
-        };
-        std::vector<ReportColumn> converted;
-        for (const Column& column : declared) {
-            std::optional<std::string> caption = cp1251::fromUtf8(column.utf8);
-            if (!caption) {
-                throw std::logic_error("event column caption not representable in Windows-1251");
-            }
-            converted.push_back({*std::move(caption), column.width});
-        }
-        return converted;
-    }();
+    static const std::vector<ReportColumn> columns = ReportColumnsFromUtf8({
+        {"Дата", 70},
+        {"Время", 90},
+        {"Инд.номер", 80},
+        {"Код ", 70},
+        {"Событие", 200},
+        {"Зар. СТ", 60},
+        {"Участок", 60},
+        {"Бригада", 60},
+        {"Таб.номер", 60},
+        {"Парам1", 60},
+        {"Парам2", 60},
+    });
     return columns;
 }
 

@@ -12,20 +12,34 @@ void AssignCell(std::string& target, orv::Cell cell) {
     }
 }
 
-LoadResult LoadReportRows(orv::MysqlConnection* connection, std::string_view statement,
-                          ReportTable& table, unsigned maxFields, const RowFiller& fill) {
-    LoadResult loaded;
+void AssignFields(const orv::StoredResult& result, ReportRow& row, std::span<const unsigned> fields,
+                  std::size_t firstSubItem) {
+    for (std::size_t i = 0; i < fields.size() && firstSubItem + i < row.subItems.size(); ++i) {
+        AssignCell(row.subItems[firstSubItem + i], result.cell(fields[i]));
+    }
+}
+
+std::optional<orv::StoredResult> RunReportStatement(orv::MysqlConnection* connection,
+                                                    std::string_view statement,
+                                                    LoadResult& status) {
     if (connection == nullptr || !connection->isOpen()) {
-        return loaded;
+        return std::nullopt;
     }
     std::optional<orv::StoredResult> result = connection->query(statement);
     if (connection->errorNumber() != 0) {
-        loaded.errorNumber = connection->errorNumber();
-        loaded.errorText = connection->errorText();
-        return loaded;
+        status.errorNumber = connection->errorNumber();
+        status.errorText = connection->errorText();
+        return std::nullopt;
     }
+    return result;  // nothing for a statement without a result set
+}
+
+LoadResult LoadReportRows(orv::MysqlConnection* connection, std::string_view statement,
+                          ReportTable& table, unsigned maxFields, const RowFiller& fill) {
+    LoadResult loaded;
+    std::optional<orv::StoredResult> result = RunReportStatement(connection, statement, loaded);
     if (!result) {
-        return loaded;  // a statement without a result set
+        return loaded;
     }
 
     const unsigned looked = std::min(result->fieldCount(), maxFields);

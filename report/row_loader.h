@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,12 @@ struct LoadResult {
     std::string errorText;     // Windows-1251, as the server sent it
 };
 
+// Sends a report's statement and fetches its whole result. Nothing comes back without a
+// connection (null or not open), for a statement without a result set, or on a query error,
+// which is then put into `status` (the server's number and text).
+std::optional<orv::StoredResult> RunReportStatement(orv::MysqlConnection* connection,
+                                                    std::string_view statement, LoadResult& status);
+
 // Appends one row per result row, in the order the server delivers them. Without a connection
 // (null or not open) nothing happens. `maxFields` bounds how many fields, counting field 0, the
 // loader looks at: a row gets min(fields, maxFields) - 1 placeholder sub-items. On a query error
@@ -31,6 +39,11 @@ LoadResult LoadReportRows(orv::MysqlConnection* connection, std::string_view sta
 
 // A result cell as a table text: NULL gives an empty text, anything else the bytes as sent.
 void AssignCell(std::string& target, orv::Cell cell);
+
+// Sub-item firstSubItem + i of the row receives result field fields[i] (NULL as an empty text);
+// sub-items the row does not have are skipped.
+void AssignFields(const orv::StoredResult& result, ReportRow& row, std::span<const unsigned> fields,
+                  std::size_t firstSubItem = 0);
 
 // The query error message: "Error #: ", the number, a carriage return, "Message: ", the text.
 std::string QueryErrorMessage(unsigned errorNumber, std::string_view errorText);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -12,6 +13,9 @@
 #include "Unit1.h"
 #include "UnitR.h"
 #include "window_lookup.h"
+// Both programs call their main window's unit Unit1: the administration program's by its path.
+#include "../admin/Unit1.h"
+#include "Unit2.h"
 
 namespace {
 
@@ -51,6 +55,27 @@ bool reportWithEvents(const QDir& folder) {
     return save(orv::ownedWindow<QWidget>(&form, "TextViewer"), folder, "orv_report_text.png");
 }
 
+// The administration program connected, and its employee register listing the station's
+// employees with the first one copied into the boxes, as after a click on it.
+bool adminWithRegister(const QDir& folder) {
+    orv::admin::TForm1 form;
+    form.show();
+    orv::control<QPushButton>(&form, "BitBtn3").click();
+    if (!form.adminConnection().isOpen()) {
+        std::fprintf(stderr, "screenshots: orv_admin cannot connect; is the server up?\n");
+        return false;
+    }
+    if (!save(form, folder, "orv_admin.png")) {
+        return false;
+    }
+    orv::control<QPushButton>(&form, "BitBtn2").click();
+    auto& employees = orv::ownedWindow<orv::admin::TFormRAB>(&form, "FormRAB");
+    employees.resize(1100, 560);
+    orv::control<QTableView>(&employees, "LV").selectRow(0);
+    employees.LVClick();
+    return save(employees, folder, "orv_admin_register.png");
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -67,5 +92,7 @@ int main(int argc, char* argv[]) {
     QTemporaryDir scratch;
     const QDir output(folder.absolutePath());
     QDir::setCurrent(scratch.path());
-    return reportWithEvents(output) ? 0 : 1;
+    const bool report = reportWithEvents(output);
+    const bool admin = adminWithRegister(output);
+    return report && admin ? 0 : 1;
 }

@@ -1,0 +1,62 @@
+#include "employee_list.h"
+
+#include <array>
+#include <utility>
+
+#include "cp1251_codec.h"
+
+namespace orv::admin {
+namespace {
+
+// The statement's fields in the order of the sub-items: TABNUM first, then DATE and TIME.
+constexpr std::array<unsigned, 14> kSubItemFields = {3, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+
+}  // namespace
+
+const std::vector<ReportColumn>& employeeColumns() {
+    static const std::vector<ReportColumn> columns = [] {
+        const std::pair<const char*, int> declared[] = {
+            {"Инд.номер", 70}, {"Дата", 90},         {"Время", 80},     {"Фамилия", 70},
+            {"Имя", 60},       {"Отчество", 60},     {"Зар.ст.", 50},   {"Участок", 50},
+            {"Бригада", 50},   {"Раб.телефон", 100}, {"Таб.номер", 50}, {"Ном.поиска", 80},
+            {"Ном.опов.", 80}, {"Коментарий", 100},
+        };
+        std::vector<ReportColumn> converted;
+        for (const auto& [utf8, width] : declared) {
+            // Throws at the first use if a caption ever stops fitting Windows-1251.
+            converted.push_back({cp1251::fromUtf8(utf8).value(), width});
+        }
+        return converted;
+    }();
+    return columns;
+}
+
+EmployeeLoad LoadEmployeeRows(MysqlConnection& connection, std::string_view statement,
+                              ReportTable& table) {
+    EmployeeLoad loaded;
+    std::optional<StoredResult> result = connection.query(statement);
+    if (connection.errorNumber() != 0 || !result) {
+        loaded.errorNumber = connection.errorNumber();
+        loaded.errorText = connection.errorText();
+        return loaded;
+    }
+    table.rows.reserve(table.rows.size() + static_cast<std::size_t>(result->rowCount()));
+    while (result->next()) {
+        ReportRow& row = table.rows.emplace_back();
+        row.caption = std::string(result->cell(0).value_or(""));
+        row.subItems.reserve(kSubItemFields.size());
+        for (const unsigned field : kSubItemFields) {
+            row.subItems.emplace_back(result->cell(field).value_or(""));
+        }
+        ++loaded.rows;
+    }
+    return loaded;
+}
+
+std::string QueryErrorMessage(unsigned errorNumber, std::string_view errorText) {
+    std::string message = "Error #: " + std::to_string(errorNumber) + "\rMessage: ";
+    message += errorText;
+    return message;
+}
+
+}  // namespace orv::admin

@@ -1,0 +1,68 @@
+#include "UnitCacc.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "Unit1.h"
+#include "cp1251_codec.h"
+#include "report_controls.h"
+
+namespace orv::report {
+
+TFormCACC::TFormCACC(TForm1& frame)
+    : ReportWindow(&frame, "FormCACC", QStringLiteral("Емкость батареи"), QSize(330, 260)),
+      frame_(frame) {
+    createControls();
+}
+
+void TFormCACC::createControls() {
+    period_ = createReportPeriod(this);
+
+    Label3 = createLabel(this, "Label3", QStringLiteral("Инд.номер"), {8, 60, 80, 18});
+    Edit1 = createEditBox(this, "Edit1", "002aaa", {8, 78, 110, 22});
+    CheckALL = createCheckBox(this, "CheckALL", QStringLiteral("Все"), true, {130, 78, 60, 22});
+    CheckL = createCheckBox(this, "CheckL", QStringLiteral("Список"), false, {200, 78, 80, 22});
+    CheckL->setEnabled(false);
+
+    sorting_ = createSortControls(this, {8, 110, 232, 100});
+
+    CheckLAST =
+        createCheckBox(this, "CheckLAST", QStringLiteral("Текущее"), true, {250, 120, 76, 22});
+    BitBtn1 = createButton(this, "BitBtn1", QStringLiteral("Ёмкость бат"), {8, 220, 232, 32});
+    connect(BitBtn1, &QPushButton::clicked, this, &TFormCACC::BitBtn1Click);
+}
+
+CapacityFilter TFormCACC::readFilter() const {
+    CapacityFilter filter;
+    filter.startDate = period_.DateTimePicker1->date();
+    filter.endDate = period_.DateTimePicker2->date();
+    filter.checkAll = CheckALL->isChecked();
+    // A character the database cannot hold matches no lamp, so it may simply stand as "?".
+    filter.lampNumber = cp1251::fromQStringReplacing(Edit1->text());
+    filter.radioSort = sorting_.RadioSORT.choice->checkedId() == 1 ? 1 : 0;
+    filter.sortInd = sorting_.SortIND->isChecked();
+    filter.checkLast = CheckLAST->isChecked();
+    return filter;
+}
+
+void TFormCACC::BitBtn1Click() {
+    frame_.ClearReportTable();
+    frame_.DeclareReportColumns(capacityReportColumns());
+    frame_.StartReportText();
+    frame_.AddReportTextLine(capacityTitleLine());
+    frame_.SetReportName(kCapacityReportName);
+
+    MysqlConnection& connection = frame_.reportDb();
+    const std::string statement = BuildCapacityStatement(
+        readFilter(), [&connection](std::string_view value) { return connection.escape(value); });
+    frame_.RunRowLoader(
+        [&statement](MysqlConnection* db, ReportTable& table) {
+            return LoadCaccRows(db, statement, table);
+        },
+        TForm1::RowCounting::LeavesCount);
+}
+
+}  // namespace orv::report

@@ -1,0 +1,94 @@
+#include "UnitKKB.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "Unit1.h"
+#include "cp1251_codec.h"
+#include "report_controls.h"
+
+namespace orv::report {
+
+TFormKKB::TFormKKB(TForm1& frame, ReportClock clock)
+    : ReportWindow(&frame, "FormKKB", QStringLiteral("Батареи"), QSize(390, 270)),
+      frame_(frame),
+      clock_(std::move(clock)) {
+    createControls();
+}
+
+void TFormKKB::createControls() {
+    CheckST = createCheckBox(this, "CheckST", QStringLiteral("Зар.ст"), false, {8, 8, 70, 22});
+    Edit1 = createEditBox(this, "Edit1", "1", {80, 8, 60, 22});
+
+    RadioTIPBox = new QGroupBox(QStringLiteral("Тип батареи"), this);
+    RadioTIPBox->setGeometry(8, 40, 140, 150);
+    auto* typeLayout = new QVBoxLayout(RadioTIPBox);
+    const RadioGroup types =
+        createRadioGroup(RadioTIPBox, "RadioTIP",
+                         {QStringLiteral("Все"), QStringLiteral("Ni-Cd"), QStringLiteral("Ni-Mh"),
+                          QStringLiteral("Li-Ion"), QStringLiteral("Доливной")});
+    typeLayout->addWidget(types.widget);
+    RadioTIP = types.widget;
+    typeChoice_ = types.choice;
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName("Panel1");
+    Panel1->setGeometry(160, 8, 222, 200);
+    Label2 = createLabel(Panel1, "Label2", QStringLiteral("Неисправные батареи"), {4, 4, 180, 18});
+    CheckCBAT =
+        createCheckBox(Panel1, "CheckCBAT", QStringLiteral("Ёмкость  <"), false, {4, 28, 126, 22});
+    EditC = createEditBox(Panel1, "EditC", "80", {132, 28, 50, 22});
+    Label4 = createLabel(Panel1, "Label4", "%", {186, 30, 16, 18});
+    CheckCK =
+        createCheckBox(Panel1, "CheckCK", QStringLiteral("Кол.циклов >"), false, {4, 58, 126, 22});
+    EditCK = createEditBox(Panel1, "EditCK", "300", {132, 58, 50, 22});
+    CheckTM =
+        createCheckBox(Panel1, "CheckTM", QStringLiteral("Срок службы >"), false, {4, 88, 126, 22});
+    EditY = createEditBox(Panel1, "EditY", "2.0", {132, 88, 50, 22});
+    Label6 = createLabel(Panel1, "Label6", QStringLiteral("лет"), {186, 90, 30, 18});
+    EditDAT = createEditBox(Panel1, "EditDAT", QString(), {132, 118, 80, 22});
+    EditDAT->setReadOnly(true);
+
+    BitBtn1 = createButton(this, "BitBtn1", QStringLiteral("Построить"), {8, 220, 374, 32});
+    connect(BitBtn1, &QPushButton::clicked, this, &TFormKKB::BitBtn1Click);
+}
+
+BatteryFilter TFormKKB::readFilter() const {
+    BatteryFilter filter;
+    filter.checkSt = CheckST->isChecked();
+    // Only read as numbers or shown in the notes: a character Windows-1251 lacks may stand as "?".
+    filter.stationText = cp1251::fromQStringReplacing(Edit1->text());
+    filter.typeCode = std::max(0, typeChoice_->checkedId());
+    filter.checkCbat = CheckCBAT->isChecked();
+    filter.capacityText = cp1251::fromQStringReplacing(EditC->text());
+    filter.checkCk = CheckCK->isChecked();
+    filter.cyclesText = cp1251::fromQStringReplacing(EditCK->text());
+    filter.checkTm = CheckTM->isChecked();
+    filter.ageText = cp1251::fromQStringReplacing(EditY->text());
+    return filter;
+}
+
+void TFormKKB::BitBtn1Click() {
+    frame_.SetReportName(kBatteryReportName);
+    const BatteryReport report = BuildBatteryReport(readFilter(), clock_());
+    frame_.StartReportText();
+    for (const std::string& line : report.titleLines) {
+        frame_.AddReportTextLine(line);
+    }
+    frame_.ClearReportTable();
+    frame_.DeclareReportColumns(batteryReportColumns());
+    if (report.cutOffDate) {
+        EditDAT->setText(report.cutOffDate->toString("dd.MM.yyyy"));
+    }
+    frame_.RunRowLoader(
+        [&report](MysqlConnection* db, ReportTable& table) {
+            return LoadBatRows(db, report.statement, table);
+        },
+        TForm1::RowCounting::Counts);
+}
+
+}  // namespace orv::report

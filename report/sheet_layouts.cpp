@@ -1,0 +1,91 @@
+#include "sheet_layouts.h"
+
+#include <span>
+
+namespace orv::report {
+
+SheetLayoutArray ColumnKind{};
+SheetLayoutArray SheetColumnWidth{};
+
+namespace {
+
+struct SheetColumn {
+    SheetCellKind kind;
+    std::int32_t width;
+};
+
+constexpr auto kText = SheetCellKind::Text;
+constexpr auto kFramed = SheetCellKind::FramedText;
+constexpr auto kNumber = SheetCellKind::WholeNumber;
+constexpr auto kDate = SheetCellKind::Date;
+constexpr auto kTime = SheetCellKind::TimeOfDay;
+
+// Each layout has one entry per column that its report shows after "N", in list order.
+
+// Battery condition: lamp, type, installed, nominal and measured capacity, %, cycles, station.
+constexpr SheetColumn kBatteryCondition[] = {
+    {kFramed, 0}, {kText, 60},  {kDate, 70},  {kNumber, 60},
+    {kNumber, 0}, {kNumber, 0}, {kNumber, 0}, {kText, 0},
+};
+
+// Events: date, time, lamp, code, event, station, section, team, personnel number, two
+// parameters. The hexadecimal code is framed so that "3009" stays a text.
+constexpr SheetColumn kEvents[] = {
+    {kDate, 60},  {kTime, 60},  {kFramed, 70}, {kFramed, 60}, {kText, 200}, {kNumber, 0},
+    {kNumber, 0}, {kNumber, 0}, {kNumber, 0},  {kNumber, 0},  {kNumber, 0},
+};
+
+// Battery capacity: date, time, lamp, discharge current and duration, measured, nominal and
+// relative capacity, station, section, team.
+constexpr SheetColumn kBatteryCapacity[] = {
+    {kDate, 60},   {kTime, 60},   {kFramed, 70}, {kNumber, 70}, {kNumber, 70}, {kNumber, 80},
+    {kNumber, 80}, {kNumber, 80}, {kNumber, 0},  {kNumber, 0},  {kNumber, 0},
+};
+
+// Employees: date, time, lamp, surname, name, patronymic, station, section, team, telephone,
+// personnel number, search number, alert number, comment.
+constexpr SheetColumn kEmployees[] = {
+    {kDate, 60},   {kTime, 60},   {kFramed, 70}, {kText, 90},   {kText, 80},
+    {kText, 90},   {kNumber, 50}, {kNumber, 50}, {kNumber, 50}, {kFramed, 90},
+    {kNumber, 60}, {kFramed, 65}, {kFramed, 65}, {kText, 200},
+};
+
+// Removed lamps: date, time, lamp, personnel number, an uncaptioned column, surname, name,
+// patronymic, telephone, search number, alert number, comment.
+constexpr SheetColumn kRemovedLamps[] = {
+    {kDate, 60}, {kTime, 60}, {kFramed, 70}, {kNumber, 90}, {kText, 30},   {kText, 90},
+    {kText, 80}, {kText, 90}, {kFramed, 90}, {kFramed, 65}, {kFramed, 65}, {kText, 200},
+};
+
+struct SheetLayout {
+    std::string_view reportName;
+    std::span<const SheetColumn> columns;  // exported columns 0, 1, ... in order
+};
+
+constexpr SheetLayout kLayouts[] = {
+    {"sBAT", kBatteryCondition}, {"sEVENT", kEvents},      {"sCACC", kBatteryCapacity},
+    {"sWORK", kEmployees},       {"sLOSS", kRemovedLamps},
+};
+
+}  // namespace
+
+void FillSheetLayout(std::string_view reportName) {
+    for (const SheetLayout& layout : kLayouts) {
+        if (layout.reportName != reportName) {
+            continue;
+        }
+        std::size_t column = 0;
+        for (const SheetColumn& entry : layout.columns) {
+            ColumnKind[column] = static_cast<std::int32_t>(entry.kind);
+            SheetColumnWidth[column] = entry.width;
+            ++column;
+        }
+    }
+}
+
+void ClearSheetLayout() {
+    ColumnKind.fill(0);
+    SheetColumnWidth.fill(0);
+}
+
+}  // namespace orv::report

@@ -1,0 +1,135 @@
+// The upgrade program against databases of the earlier and the current version, pressed as a
+// user presses it.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "Unit3.h"
+#include "UnitERR.h"
+#include "earlier_schema.h"
+#include "expected_schema.h"
+#include "messages.h"
+#include "schema.h"
+#include "test_server.h"
+#include "window_lookup.h"
+
+namespace orv::patch {
+namespace {
+
+class PatchWindow : public ::testing::Test {
+protected:
+    void press() { control<QPushButton>(&form, "BitBtn1").click(); }
+    QString status() { return control<QLineEdit>(&form, "Edit1").text(); }
+    QStringList errorLines() { return form.errorWindow().errorLines(); }
+
+    std::vector<std::string> columns(const char* table) {
+        MysqlConnection db = test::connectAsRoot(schema::kDatabaseName);
+        return test::describeColumns(db, table);
+    }
+
+    std::vector<TextRow> rows(const std::string& statement) {
+        MysqlConnection db = test::connectAsRoot(schema::kDatabaseName);
+        std::optional<StoredResult> result = db.query(statement);
+        EXPECT_TRUE(result) << db.errorText();
+        return result ? readAllRows(*result) : std::vector<TextRow>{};
+    }
+
+    void expectCurrentSchema() {
+        for (const char* table : {"worker", "event", "statcell"}) {
+            EXPECT_EQ(columns(table), test::expectedColumns(table)) << table;
+        }
+    }
+
+    MessageRecorder recorder;
+    TFormNBS form;
+};
+
+TEST_F(PatchWindow, OnePressBringsAnEarlierDatabaseUpToDateAndKeepsItsRows) {
+    test::recreateEarlierOrvbase();
+    press();
+    EXPECT_EQ(status(), "OK");
+    EXPECT_TRUE(errorLines().isEmpty()) << errorLines().join('\n').toStdString();
+    EXPECT_TRUE(recorder.shown.empty());
+    expectCurrentSchema();
+
+    using Row = TextRow;
+    EXPECT_EQ(rows("SELECT TabNum, Famile, WTBNUM, NUMFIND, NUMCALL, COMMENT FROM worker "
+                   "ORDER BY DATA_ID"),
+              (std::vector<Row>{{"000101", "Ivanov", "501", {}, {}, {}},
+                                {"000102", {}, {}, {}, {}, {}}}));
+    EXPECT_EQ(rows("SELECT KSOB, NSP2, PSTAT, PARM1, PARM2, FL, WTBNUM FROM event"),
+              (std::vector<Row>{{"12297", "5", {}, {}, {}, "1", "501"}}));
+}
+
+TEST_F(PatchWindow, ASecondPressReportsEveryStepAndChangesNothing) {
+    test::recreateEarlierOrvbase();
+    press();
+    press();
+    EXPECT_EQ(status(), "");
+    const QStringList lines = errorLines();
+    ASSERT_EQ(lines.size(), 14) << lines.join('\n').toStdString();
+    for (int step = 0; step < 7; ++step) {
+        const QString tag = step < 6 ? "Work " : "TabSob ";
+        const QString number = step < 6 ? "Error kod= 424 (1060)   " : "Error kod= 41A (1050)   ";
+        EXPECT_EQ(lines[2 * step], number + tag);
+    }
+    expectCurrentSchema();
+}
+
+TEST_F(PatchWindow, AWorkerWithSomeNewColumnsIsCompletedButNotReportedOk) {
+    test::recreateEarlierOrvbase();
+    MysqlConnection db = test::connectAsRoot(schema::kDatabaseName);
+    test::mustExecute(db, "ALTER TABLE worker ADD NUMFIND CHAR(16) AFTER WTBNUM");
+    press();
+    EXPECT_EQ(status(), "");
+    const QStringList lines = errorLines();
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines[0], "Error kod= 424 (1060)   Work ");
+    expectCurrentSchema();
+}
+
+TEST_F(PatchWindow, ACurrentDatabaseStaysAsItIs) {
+    test::recreateOrvbaseWithTables();
+    press();
+    EXPECT_EQ(status(), "");
+    EXPECT_EQ(errorLines().size(), 14);
+    expectCurrentSchema();
+}
+
+TEST_F(PatchWindow, AConnectionThatCannotBeMadeSendsNothing) {
+    struct Case {
+        const char* box;
+        QString typed;
+        QString expectedMessageStart;
+    };
+    const Case cases[] = {
+        {"EditP", "wrong", " Error Connect"},
+        {"EditU", QStringLiteral("root😀"), QStringLiteral("Поле «Пользователь»")},
+    };
+    for (const Case& c : cases) {
+        test::recreateEarlierOrvbase();
+        MessageRecorder messages;
+        TFormNBS window;
+        control<QLineEdit>(&window, c.box).setText(c.typed);
+        control<QPushButton>(&window, "BitBtn1").click();
+        ASSERT_EQ(messages.shown.size(), 1u) << c.box;
+        EXPECT_TRUE(messages.shown.front().text.startsWith(c.expectedMessageStart))
+            << messages.shown.front().text.toStdString();
+        EXPECT_EQ(control<QLineEdit>(&window, "Edit1").text(), "");
+        EXPECT_EQ(columns("worker").size(), 12u) << "nothing may have been sent";
+        EXPECT_TRUE(window.errorWindow().errorLines().isEmpty());
+    }
+}
+
+TEST_F(PatchWindow, TheBoxesTakeLongTextsUpToTheirLimit) {
+    const QString longHost(1000, 'h');
+    control<QLineEdit>(&form, "EditHOST").setText(longHost);
+    EXPECT_EQ(control<QLineEdit>(&form, "EditHOST").text().size(), 255);
+    press();  // an unknown host: a message, no crash
+    ASSERT_EQ(recorder.shown.size(), 1u);
+    EXPECT_EQ(recorder.shown.front().text, " Error Connect");
+}
+
+}  // namespace
+}  // namespace orv::patch

@@ -1,0 +1,253 @@
+// Reports saved as spreadsheets, read back by a real spreadsheet program: LibreOffice Calc,
+// headless, converts the saved ".xls" to CSV with every cell as it shows it. A date cell then
+// reads as a date in Calc's own form (5/1/2013), a time without its leading zero (7:10:00), a
+// number without the blank that text cells carry, and framed texts keep their apostrophes.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+#include "Unit1.h"
+#include "UnitR.h"
+#include "cp1251_codec.h"
+#include "messages.h"
+#include "report_table.h"
+#include "schema.h"
+#include "sheet_layouts.h"
+#include "test_server.h"
+#include "window_lookup.h"
+#include "xml_spreadsheet.h"
+
+namespace orv::report {
+namespace {
+
+using orv::control;
+using Csv = QList<QStringList>;
+
+std::string cp(const char* utf8) {
+    return cp1251::fromUtf8(utf8).value();
+}
+
+// One CSV line as Calc writes it: fields separated by commas, quoted when they hold one.
+QStringList splitCsvLine(const QString& line) {
+    QStringList fields{QString()};
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (c == '"') {
+            if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+                fields.back() += '"';
+                ++i;
+            } else {
+                quoted = !quoted;
+            }
+        } else if (c == ',' && !quoted) {
+            fields << QString();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+QString sofficeProgram() {
+    for (const char* name : {"soffice", "libreoffice"}) {
+        if (QString found = QStandardPaths::findExecutable(name); !found.isEmpty()) {
+            return found;
+        }
+    }
+    return {};
+}
+
+class SpreadsheetInCalc : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        ClearSheetLayout();
+    }
+
+    // Converts a saved workbook with a profile of this test's own, so that no user's settings or
+    // running office take part; the locale is fixed so that dates read the same everywhere.
+    Csv openInCalc(const QString& workbook) {
+        const QString program = sofficeProgram();
+        if (program.isEmpty()) {
+            ADD_FAILURE() << "LibreOffice Calc (soffice) is not installed: run scripts/setup";
+            return {};
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LC_ALL", "C.UTF-8");
+        environment.insert("LANG", "C.UTF-8");
+        environment.insert("HOME", folder.filePath("home"));
+        QProcess calc;
+        calc.setProcessEnvironment(environment);
+        calc.setProcessChannelMode(QProcess::MergedChannels);
+        calc.start(program,
+                   {"--headless", "--norestore", "--nolockcheck",
+                    "-env:UserInstallation=file://" + folder.filePath("profile"), "--convert-to",
+                    "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true", "--outdir",
+                    folder.filePath("csv"), workbook});
+        const bool finished = calc.waitForFinished(240'000);
+        const QString said = QString::fromUtf8(calc.readAll());
+        if (!finished) {
+            calc.kill();
+            calc.waitForFinished();
+        }
+        EXPECT_TRUE(finished && calc.exitCode() == 0) << said.toStdString();
+
+        QFile csv(folder.filePath("csv/" + QFileInfo(workbook).completeBaseName() + ".csv"));
+        if (!csv.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << "Calc wrote no CSV: " << said.toStdString();
+            return {};
+        }
+        Csv rows;
+        for (const QString& line : QString::fromUtf8(csv.readAll()).split('\n')) {
+            if (!line.isEmpty()) {
+                rows << splitCsvLine(line);
+            }
+        }
+        return rows;
+    }
+
+    QTemporaryDir folder;
+    MessageRecorder recorder;
+};
+
+// The event report, built and saved through the main window as a user does it.
+class EventReportInCalc : public SpreadsheetInCalc {
+  protected:
+    void SetUp() override {
+        SpreadsheetInCalc::SetUp();
+        test::recreateOrvbaseWithTables();
+        MysqlConnection db = test::connectAsRoot(schema::kDatabaseName);
+        test::mustExecute(
+            db,
+            "INSERT INTO event (Date, Time, TabNum, KSOB, ST, Uch, Brig, WTBNUM, PARM1, PARM2) "
+            "VALUES ('2013-05-01', '07:10:00', '0101', 12297, 1, 2, 3, 501, 10, NULL), "
+            "('2013-12-23', '23:59:59', '0102', 4097, 12, 4, 5, 502, -1, 4000000), "
+            "('2013-06-02', '00:00:05', '7', 12289, 1, 2, 3, 501, 0, 0)");
+    }
+
+    void connectAndBuildEvents() {
+        control<QLineEdit>(&form, "EditHOST").setText(QString::fromLatin1(test::kHost.data()));
+        control<QPushButton>(&form, "BitBtn3").click();
+        ASSERT_EQ(control<QLineEdit>(&form, "Edit1").text(), QStringLiteral("Подключено"))
+            << recorder.texts().join(" | ").toStdString();
+        form.N3Click();
+        auto& window = ownedWindow<TFormRAP>(&form, "FormRAP");
+        control<QDateEdit>(&window, "DateTimePicker2").setDate(QDate(2013, 12, 31));
+        control<QCheckBox>(&window, "CheckNUM").setChecked(false);
+        control<QPushButton>(&window, "BitBtn1").click();
+        ASSERT_EQ(form.reportTable().rows.size(), 3u);
+    }
+
+    QAction& saveItem() {
+        QAction* item = form.findChild<QAction*>("Excell1");
+        if (!item) {
+            qFatal("no menu item Excell1");
+        }
+        return *item;
+    }
+
+    TForm1 form;
+};
+
+TEST_F(EventReportInCalc, TheSaveItemFollowsTheViewItemAndAsksForAnXlsName) {
+    QAction& item = saveItem();
+    EXPECT_EQ(item.text(), QStringLiteral("Сохранить .xls"));
+    const QList<QObject*> menus = item.associatedObjects();
+    const auto fileMenu = std::find_if(menus.begin(), menus.end(), [](QObject* object) {
+        auto* menu = qobject_cast<QMenu*>(object);
+        return menu && menu->title() == QStringLiteral("Файл");
+    });
+    ASSERT_NE(fileMenu, menus.end());
+    const QList<QAction*> items = qobject_cast<QMenu*>(*fileMenu)->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->objectName(), "N4");
+    EXPECT_EQ(items[1], &item);
+
+    // Before any report: the dialog is shown, the writer finds no rows, nothing is written.
+    const QString file = folder.filePath("nothing.xls");
+    recorder.fileNames = {file};
+    item.trigger();
+    ASSERT_EQ(recorder.fileRequests.size(), 1u);
+    EXPECT_EQ(recorder.fileRequests.front().filter, "xls (*.xls)");
+    EXPECT_EQ(recorder.fileRequests.front().defaultSuffix, "xls");
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(recorder.shown.empty());
+}
+
+TEST_F(EventReportInCalc, ACancelledDialogWritesNothing) {
+    connectAndBuildEvents();
+    saveItem().trigger();  // no name given: the user cancelled
+    EXPECT_EQ(recorder.fileRequests.size(), 1u);
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+    EXPECT_TRUE(std::all_of(ColumnKind.begin(), ColumnKind.end(), [](int v) { return v == 0; }));
+    EXPECT_TRUE(recorder.shown.empty());
+}
+
+TEST_F(EventReportInCalc, OpensWithDatesTimesNumbersAndTextsInTheirCells) {
+    connectAndBuildEvents();
+    const QString file = folder.filePath("events.xls");
+    recorder.fileNames = {file};
+    saveItem().trigger();
+    ASSERT_TRUE(recorder.shown.empty()) << recorder.texts().join(" | ").toStdString();
+
+    const Csv rows = openInCalc(file);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0],
+              (QStringList{" Дата", " Время", " Инд.номер", " Код ", " Событие", " Зар. СТ",
+                           " Участок", " Бригада", " Таб.номер", " Парам1", " Парам2"}));
+    EXPECT_EQ(rows[1], (QStringList{"5/1/2013", "7:10:00", "' 0101 '", "' 3009 '", " СНЯТИЕ", "1",
+                                    "2", "3", "501", "10", ""}));
+    EXPECT_EQ(rows[2], (QStringList{"6/2/2013", "0:00:05", "' 7 '", "' 3001 '",
+                                    " ПОДКЛЮЧЕНА БАТАРЕЯ", "1", "2", "3", "501", "0", "0"}));
+    EXPECT_EQ(rows[3], (QStringList{"12/23/2013", "23:59:59", "' 0102 '", "' 1001 '",
+                                    " АВАРИЯ ПИТАНИЯ", "12", "4", "5", "502", "-1", "4000000"}));
+}
+
+// The battery condition report's table as that report fills it: individual number, type text,
+// installation date (empty where the database holds NULL), nominal and measured capacity,
+// percent, cycles, station.
+TEST_F(SpreadsheetInCalc, TheBatteryConditionReportOpensWithItsCellsTyped) {
+    ReportTable table;
+    DeclareReportColumns(table, std::vector<ReportColumn>{{cp("Инд.номер"), 70},
+                                                          {cp("Тип"), 80},
+                                                          {cp("Установлена"), 80},
+                                                          {cp("Ном.Ёмк"), 80},
+                                                          {cp("Изм.Ёмк"), 70},
+                                                          {"%", 60},
+                                                          {cp("Кол.циклов "), 60},
+                                                          {cp("Зар.Ст"), 60}});
+    table.rows = {
+        {"1", {"0101", "Ni-Cd", "2012-03-15", "1000", "850", "85", "120", "1"}},
+        {"2", {"010aaa", cp("Доливн."), "", "1200", "", "", "0", "2"}},
+        {"7", {"0003", "", "2009-11-30", "900", "930", "103", "301", " "}},
+    };
+    const QString file = folder.filePath(QStringLiteral("батареи.xls"));
+    FillSheetLayout("sBAT");
+    WriteSpreadsheet(table, file);
+    ASSERT_TRUE(recorder.shown.empty()) << recorder.texts().join(" | ").toStdString();
+
+    const Csv rows = openInCalc(file);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0], (QStringList{" Инд.номер", " Тип", " Установлена", " Ном.Ёмк", " Изм.Ёмк",
+                                    " %", " Кол.циклов ", " Зар.Ст"}));
+    EXPECT_EQ(rows[1],
+              (QStringList{"' 0101 '", " Ni-Cd", "3/15/2012", "1000", "850", "85", "120", " 1"}));
+    EXPECT_EQ(rows[2], (QStringList{"' 010aaa '", " Доливн.", "", "1200", "", "", "0", " 2"}));
+    EXPECT_EQ(rows[3],
+              (QStringList{"' 0003 '", " ", "11/30/2009", "900", "930", "103", "301", "  "}));
+}
+
+}  // namespace
+}  // namespace orv::report
