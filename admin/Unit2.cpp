@@ -14,6 +14,7 @@
 #include "messages.h"
 #include "report_table_model.h"
 #include "whole_number.h"
+#include "window_controls.h"
 
 namespace orv::admin {
 namespace {
@@ -88,22 +89,6 @@ QCheckBox* createFilterCheck(QWidget* parent, const char* name, EmployeeBox box)
     const QRect beside = placeOf(box).box;
     check->setGeometry(beside.right() + 6, beside.top(), 22, 22);
     return check;
-}
-
-QPushButton* createButton(QWidget* parent, const char* name, const QString& caption, QRect place) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(place);
-    return button;
-}
-
-QLineEdit* createFlatBox(QWidget* parent, const char* name, QRect place) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->setFrame(false);
-    box->setReadOnly(true);
-    box->setGeometry(place);
-    return box;
 }
 
 RecordStamp currentStamp() {
@@ -231,13 +216,13 @@ void TFormRAB::LoadEmployeeList(Warning warning) {
         showTable();
         return;
     }
-    const EmployeeLoad loaded = LoadEmployeeRows(connection_, statement, table_);
+    const LoadResult loaded = LoadEmployeeRows(connection_, statement, table_);
     showTable();
     if (loaded.errorNumber != 0) {
         ShowQueryError(loaded.errorNumber, loaded.errorText);
     }
-    EditNN->setText(QString::number(loaded.rows));
-    if (CheckST->isChecked() && loaded.rows > kStationEmployeeLimit) {
+    EditNN->setText(QString::number(loaded.rowsAppended));
+    if (CheckST->isChecked() && loaded.rowsAppended > kStationEmployeeLimit) {
         EditERR->setText(QStringLiteral("ОШИБКА Кол. ЗЯ больше 54"));
     }
 }

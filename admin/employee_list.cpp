@@ -31,32 +31,12 @@ const std::vector<ReportColumn>& employeeColumns() {
     return columns;
 }
 
-EmployeeLoad LoadEmployeeRows(MysqlConnection& connection, std::string_view statement,
-                              ReportTable& table) {
-    EmployeeLoad loaded;
-    std::optional<StoredResult> result = connection.query(statement);
-    if (connection.errorNumber() != 0 || !result) {
-        loaded.errorNumber = connection.errorNumber();
-        loaded.errorText = connection.errorText();
-        return loaded;
-    }
-    table.rows.reserve(table.rows.size() + static_cast<std::size_t>(result->rowCount()));
-    while (result->next()) {
-        ReportRow& row = table.rows.emplace_back();
-        row.caption = std::string(result->cell(0).value_or(""));
-        row.subItems.reserve(kSubItemFields.size());
-        for (const unsigned field : kSubItemFields) {
-            row.subItems.emplace_back(result->cell(field).value_or(""));
-        }
-        ++loaded.rows;
-    }
-    return loaded;
-}
-
-std::string QueryErrorMessage(unsigned errorNumber, std::string_view errorText) {
-    std::string message = "Error #: " + std::to_string(errorNumber) + "\rMessage: ";
-    message += errorText;
-    return message;
+LoadResult LoadEmployeeRows(MysqlConnection& connection, std::string_view statement,
+                            ReportTable& table) {
+    return LoadReportRows(&connection, statement, table, kSubItemFields.size() + 1,
+                          [](const StoredResult& result, ReportRow& row) {
+                              AssignFields(result, row, kSubItemFields);
+                          });
 }
 
 }  // namespace orv::admin

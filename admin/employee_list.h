@@ -7,6 +7,7 @@
 
 #include "mysql_connection.h"
 #include "report_table.h"
+#include "row_loader.h"
 
 // The register's list: its fifteen columns and the rows of `worker` read into them.
 namespace orv::admin {
@@ -17,18 +18,9 @@ inline constexpr std::size_t kStationEmployeeLimit = 54;
 // Columns 1 onwards, after "N": captions in Windows-1251 and widths in pixels.
 const std::vector<ReportColumn>& employeeColumns();
 
-struct EmployeeLoad {
-    std::size_t rows = 0;
-    unsigned errorNumber = 0;  // the server's error, 0 when the statement ran
-    std::string errorText;     // Windows-1251
-};
-
 // Appends a row per result row of EmployeeListStatement, in the server's order: the caption is
 // DATA_ID, the sub-items TABNUM, DATE, TIME and the other fields in their order; NULL is empty.
-EmployeeLoad LoadEmployeeRows(MysqlConnection& connection, std::string_view statement,
-                              ReportTable& table);
-
-// "Error #: ", the number, a carriage return, "Message: " and the server's text.
-std::string QueryErrorMessage(unsigned errorNumber, std::string_view errorText);
+LoadResult LoadEmployeeRows(MysqlConnection& connection, std::string_view statement,
+                            ReportTable& table);
 
 }  // namespace orv::admin

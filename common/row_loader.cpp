@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-namespace orv::report {
+namespace orv {
 
-void AssignCell(std::string& target, orv::Cell cell) {
+void AssignCell(std::string& target, Cell cell) {
     if (cell) {
         target.assign(*cell);
     } else {
@@ -12,20 +12,19 @@ void AssignCell(std::string& target, orv::Cell cell) {
     }
 }
 
-void AssignFields(const orv::StoredResult& result, ReportRow& row, std::span<const unsigned> fields,
+void AssignFields(const StoredResult& result, ReportRow& row, std::span<const unsigned> fields,
                   std::size_t firstSubItem) {
     for (std::size_t i = 0; i < fields.size() && firstSubItem + i < row.subItems.size(); ++i) {
         AssignCell(row.subItems[firstSubItem + i], result.cell(fields[i]));
     }
 }
 
-std::optional<orv::StoredResult> RunReportStatement(orv::MysqlConnection* connection,
-                                                    std::string_view statement,
-                                                    LoadResult& status) {
+std::optional<StoredResult> RunReportStatement(MysqlConnection* connection,
+                                               std::string_view statement, LoadResult& status) {
     if (connection == nullptr || !connection->isOpen()) {
         return std::nullopt;
     }
-    std::optional<orv::StoredResult> result = connection->query(statement);
+    std::optional<StoredResult> result = connection->query(statement);
     if (connection->errorNumber() != 0) {
         status.errorNumber = connection->errorNumber();
         status.errorText = connection->errorText();
@@ -34,10 +33,10 @@ std::optional<orv::StoredResult> RunReportStatement(orv::MysqlConnection* connec
     return result;  // nothing for a statement without a result set
 }
 
-LoadResult LoadReportRows(orv::MysqlConnection* connection, std::string_view statement,
+LoadResult LoadReportRows(MysqlConnection* connection, std::string_view statement,
                           ReportTable& table, unsigned maxFields, const RowFiller& fill) {
     LoadResult loaded;
-    std::optional<orv::StoredResult> result = RunReportStatement(connection, statement, loaded);
+    std::optional<StoredResult> result = RunReportStatement(connection, statement, loaded);
     if (!result) {
         return loaded;
     }
@@ -63,4 +62,4 @@ std::string QueryErrorMessage(unsigned errorNumber, std::string_view errorText) 
     return message;
 }
 
-}  // namespace orv::report
+}  // namespace orv
