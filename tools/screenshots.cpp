@@ -15,6 +15,7 @@
 #include "window_lookup.h"
 // Both programs call their main window's unit Unit1: the administration program's by its path.
 #include "../admin/Unit1.h"
+#include "../patch/Unit3.h"
 #include "Unit2.h"
 
 namespace {
@@ -76,6 +77,12 @@ bool adminWithRegister(const QDir& folder) {
     return save(employees, folder, "orv_admin_register.png");
 }
 
+bool patchWindow(const QDir& folder) {
+    orv::patch::TFormNBS form;
+    form.show();
+    return save(form, folder, "orv_patch.png");
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -94,5 +101,6 @@ int main(int argc, char* argv[]) {
     QDir::setCurrent(scratch.path());
     const bool report = reportWithEvents(output);
     const bool admin = adminWithRegister(output);
-    return report && admin ? 0 : 1;
+    const bool patch = patchWindow(output);
+    return report && admin && patch ? 0 : 1;
 }
