@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTextDocument>
 
 #include "cp1251_codec.h"
 #include "employee_list.h"
@@ -243,7 +244,10 @@ QString TFormRAB::boxText(EmployeeBox box) const {
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         return edit->text();
     }
-    return static_cast<QPlainTextEdit*>(widget)->toPlainText();
+    // toPlainText would turn non-breaking spaces into plain ones; the comment is stored as typed.
+    QString text = static_cast<QPlainTextEdit*>(widget)->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, '\n').replace(QChar::LineSeparator, '\n');
+    return text;
 }
 
 void TFormRAB::setBoxText(EmployeeBox box, const QString& text) {
@@ -278,11 +282,28 @@ std::optional<EmployeeNumbers> TFormRAB::checkRecord(const EmployeeBoxes& boxes,
     }
     auto numbers = ReadUnquotedNumbers(boxes, command);
     if (const EmployeeBox* wrong = std::get_if<EmployeeBox>(&numbers)) {
-        showMessage(this, QStringLiteral("Ошибка: в поле «%1» должно быть целое число")
-                              .arg(QString::fromUtf8(describe(*wrong).caption)));
+        tellNotAWholeNumber(QString::fromUtf8(describe(*wrong).caption));
         return std::nullopt;
     }
     return std::get<EmployeeNumbers>(numbers);
+}
+
+void TFormRAB::tellNotAWholeNumber(const QString& caption) {
+    showMessage(this, QStringLiteral("Ошибка: в поле «%1» должно быть целое число").arg(caption));
+}
+
+std::optional<int> TFormRAB::selectedEmployee(WithoutNumber withoutNumber) {
+    const std::string typed = cp1251::fromQStringReplacing(Edit1->text());
+    if (const std::optional<int> id = SelectedEmployeeId(typed)) {
+        return id;
+    }
+    const bool wholeNumber = parseWholeNumber(typed).has_value();
+    const bool noNumber = !scanWholeNumber(typed).hasDigits;
+    if (!wholeNumber && !(noNumber && withoutNumber == WithoutNumber::Ignore)) {
+        // The row's number shows in the list's column "N".
+        tellNotAWholeNumber(QStringLiteral("N"));
+    }
+    return std::nullopt;
 }
 
 void TFormRAB::ShowQueryError(unsigned number, const std::string& text) {
@@ -331,7 +352,7 @@ void TFormRAB::BitBtn4Click() {
     if (!numbers) {
         return;
     }
-    const std::optional<int> id = SelectedEmployeeId(Edit1->text().toStdString());
+    const std::optional<int> id = selectedEmployee(WithoutNumber::Tell);
     if (!id || !connection_.isOpen()) {
         return;
     }
@@ -339,7 +360,7 @@ void TFormRAB::BitBtn4Click() {
 }
 
 void TFormRAB::BitBtn3Click() {
-    const std::optional<int> id = SelectedEmployeeId(Edit1->text().toStdString());
+    const std::optional<int> id = selectedEmployee(WithoutNumber::Ignore);
     if (!id || !connection_.isOpen()) {
         return;
     }

@@ -61,6 +61,12 @@ class TFormRAB : public QWidget {
     // The unquoted numbers of a complete record, or nothing after telling the user that a box
     // is empty or does not hold a whole number.
     std::optional<EmployeeNumbers> checkRecord(const EmployeeBoxes& boxes, EmployeeCommand command);
+    void tellNotAWholeNumber(const QString& caption);
+    // The row number in Edit1 for a replacement or a deletion, or nothing. A text that is more
+    // than a whole number is refused with a message, as it would otherwise change the
+    // statement; a text without a number is refused silently by a deletion.
+    enum class WithoutNumber { Ignore, Tell };
+    std::optional<int> selectedEmployee(WithoutNumber withoutNumber);
     QString boxText(EmployeeBox box) const;
     void setBoxText(EmployeeBox box, const QString& text);
     // Sends an INSERT, UPDATE or DELETE; reloads the list after a success.

@@ -34,7 +34,7 @@ const std::vector<ReportColumn>& employeeColumns() {
 LoadResult LoadEmployeeRows(MysqlConnection& connection, std::string_view statement,
                             ReportTable& table) {
     return LoadReportRows(&connection, statement, table, kSubItemFields.size() + 1,
-                          [](const StoredResult& result, ReportRow& row) {
+                          [](const StoredResult& result, RowDraft& row) {
                               AssignFields(result, row, kSubItemFields);
                           });
 }

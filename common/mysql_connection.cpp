@@ -2,6 +2,7 @@
 
 #include <errmsg.h>
 #include <mysql.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <charconv>
@@ -9,8 +10,10 @@
 
 namespace orv {
 
-StoredResult::StoredResult(MYSQL_RES* result)
-    : result_(result), fields_(result ? mysql_num_fields(result) : 0) {}
+StoredResult::StoredResult(MYSQL_RES* result, MYSQL* streamedFrom)
+    : result_(result),
+      streamedFrom_(streamedFrom),
+      fields_(result ? mysql_num_fields(result) : 0) {}
 
 StoredResult::~StoredResult() {
     if (result_) {
@@ -20,6 +23,9 @@ StoredResult::~StoredResult() {
 
 StoredResult::StoredResult(StoredResult&& other) noexcept
     : result_(std::exchange(other.result_, nullptr)),
+      streamedFrom_(std::exchange(other.streamedFrom_, nullptr)),
+      errorNumber_(std::exchange(other.errorNumber_, 0)),
+      errorText_(std::move(other.errorText_)),
       fields_(std::exchange(other.fields_, 0)),
       row_(std::exchange(other.row_, nullptr)),
       lengths_(std::exchange(other.lengths_, nullptr)) {}
@@ -28,6 +34,9 @@ StoredResult& StoredResult::operator=(StoredResult&& other) noexcept {
     if (this != &other) {
         StoredResult moved(std::move(other));
         std::swap(result_, moved.result_);
+        std::swap(streamedFrom_, moved.streamedFrom_);
+        std::swap(errorNumber_, moved.errorNumber_);
+        std::swap(errorText_, moved.errorText_);
         std::swap(fields_, moved.fields_);
         std::swap(row_, moved.row_);
         std::swap(lengths_, moved.lengths_);
@@ -46,14 +55,12 @@ std::uint64_t StoredResult::rowCount() const {
 bool StoredResult::next() {
     row_ = result_ ? mysql_fetch_row(result_) : nullptr;
     lengths_ = row_ ? mysql_fetch_lengths(result_) : nullptr;
-    return row_ != nullptr;
-}
-
-Cell StoredResult::cell(unsigned index) const {
-    if (!row_ || index >= fields_ || !row_[index]) {
-        return std::nullopt;
+    // A streamed result ends with its last row or with an error, such as a lost connection.
+    if (!row_ && streamedFrom_ && errorNumber_ == 0 && mysql_errno(streamedFrom_) != 0) {
+        errorNumber_ = mysql_errno(streamedFrom_);
+        errorText_ = mysql_error(streamedFrom_);
     }
-    return std::string_view(row_[index], lengths_[index]);
+    return row_ != nullptr;
 }
 
 std::vector<TextRow> readAllRows(StoredResult& result) {
@@ -93,6 +100,8 @@ MysqlConnection::~MysqlConnection() {
 
 MysqlConnection::MysqlConnection(MysqlConnection&& other) noexcept
     : mysql_(std::exchange(other.mysql_, nullptr)),
+      target_(std::exchange(other.target_, std::nullopt)),
+      lossTold_(std::exchange(other.lossTold_, false)),
       errorNumber_(other.errorNumber_),
       errorText_(std::move(other.errorText_)) {}
 
@@ -100,45 +109,121 @@ MysqlConnection& MysqlConnection::operator=(MysqlConnection&& other) noexcept {
     if (this != &other) {
         close();
         mysql_ = std::exchange(other.mysql_, nullptr);
+        target_ = std::exchange(other.target_, std::nullopt);
+        lossTold_ = std::exchange(other.lossTold_, false);
         errorNumber_ = other.errorNumber_;
         errorText_ = std::move(other.errorText_);
     }
     return *this;
 }
 
-bool MysqlConnection::connect(std::string_view host, std::string_view user,
-                              std::string_view password, std::string_view database) {
-    close();
+MYSQL* MysqlConnection::open(const Target& target, unsigned& errorNumber, std::string& errorText) {
     MYSQL* mysql = mysql_init(nullptr);
     if (!mysql) {
-        setError(CR_OUT_OF_MEMORY, "MySQL client: out of memory");
-        return false;
+        errorNumber = CR_OUT_OF_MEMORY;
+        errorText = "MySQL client: out of memory";
+        return nullptr;
     }
     // Without cp1251 the client speaks utf8mb4 and Cyrillic bytes are refused or turned into "?".
     mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "cp1251");
-    // An unreachable host must not freeze a window for minutes.
-    const unsigned timeout = kConnectTimeoutSeconds;
-    mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    // An unreachable host, or one that accepts and never answers, must not freeze a window for
+    // minutes; the connect timeout covers the wait for the server's greeting too.
+    const unsigned connectTimeout = kConnectTimeoutSeconds;
+    const unsigned readTimeout = kReadTimeoutSeconds;
+    const unsigned writeTimeout = kWriteTimeoutSeconds;
+    mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+    mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
+    mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
 
-    const HostAndPort target = splitHostAndPort(host);
-    const std::string userText(user), passwordText(password), databaseText(database);
-    if (!mysql_real_connect(mysql, target.host.c_str(), userText.c_str(), passwordText.c_str(),
-                            databaseText.empty() ? nullptr : databaseText.c_str(), target.port,
+    const HostAndPort place = splitHostAndPort(target.host);
+    if (!mysql_real_connect(mysql, place.host.c_str(), target.user.c_str(), target.password.c_str(),
+                            target.database.empty() ? nullptr : target.database.c_str(), place.port,
                             nullptr, 0)) {
-        setError(mysql_errno(mysql), mysql_error(mysql));
+        errorNumber = mysql_errno(mysql);
+        errorText = mysql_error(mysql);
         mysql_close(mysql);
-        return false;
+        return nullptr;
     }
-    mysql_ = mysql;
-    clearError();
-    return true;
+    errorNumber = 0;
+    errorText.clear();
+    return mysql;
+}
+
+bool MysqlConnection::connect(std::string_view host, std::string_view user,
+                              std::string_view password, std::string_view database) {
+    close();
+    Target target{std::string(host), std::string(user), std::string(password),
+                  std::string(database)};
+    mysql_ = open(target, errorNumber_, errorText_);
+    lossTold_ = false;
+    if (mysql_) {
+        target_ = std::move(target);
+    }
+    return mysql_ != nullptr;
 }
 
 void MysqlConnection::close() {
+    target_.reset();
     if (mysql_) {
         mysql_close(mysql_);
         mysql_ = nullptr;
     }
+}
+
+bool MysqlConnection::connectionLost() const {
+    return errorNumber_ == CR_SERVER_GONE_ERROR || errorNumber_ == CR_SERVER_LOST;
+}
+
+// Between statements the server sends nothing; an idle connection with something to read, or
+// hung up, is one the server has closed (restarted, or timed the session out).
+bool MysqlConnection::serverClosedIdleConnection() const {
+    pollfd idle{};
+    idle.fd = static_cast<int>(mysql_get_socket(mysql_));
+    if (idle.fd < 0) {
+        return true;
+    }
+    // A result still being read is no idle connection: its rows are what waits on the socket.
+    if (mysql_->status != MYSQL_STATUS_READY) {
+        return false;
+    }
+    idle.events = POLLIN | POLLRDHUP;
+    return ::poll(&idle, 1, 0) > 0 && idle.revents != 0;
+}
+
+bool MysqlConnection::reopen() {
+    // A transaction ends with its connection. Statements on a new one would run outside it, so
+    // its owner must first hear that it was lost.
+    const bool inTransaction = (mysql_->server_status & SERVER_STATUS_IN_TRANS) != 0;
+    if (!target_ || (inTransaction && !lossTold_)) {
+        return false;
+    }
+    unsigned number = 0;
+    std::string text;
+    MYSQL* fresh = open(*target_, number, text);
+    if (!fresh) {
+        // The old handle stays: the next statement finds it closed and tries again.
+        return false;
+    }
+    mysql_close(mysql_);
+    mysql_ = fresh;
+    lossTold_ = false;
+    return true;
+}
+
+bool MysqlConnection::replaceIfClosedWhileIdle() {
+    return !serverClosedIdleConnection() || reopen();
+}
+
+bool MysqlConnection::send(std::string_view statement) {
+    if (mysql_real_query(mysql_, statement.data(), statement.size()) != 0) {
+        takeError();
+        return false;
+    }
+    return true;
+}
+
+void MysqlConnection::noteToldLoss() {
+    lossTold_ = lossTold_ || connectionLost();
 }
 
 bool MysqlConnection::execute(std::string_view statement) {
@@ -146,8 +231,11 @@ bool MysqlConnection::execute(std::string_view statement) {
         setError(CR_SERVER_GONE_ERROR, "Not connected");
         return false;
     }
-    if (mysql_real_query(mysql_, statement.data(), statement.size()) != 0) {
-        takeError();
+    replaceIfClosedWhileIdle();
+    // A change that lost its connection may have run or not: it is not sent again, and the next
+    // statement finds the connection closed and gets a new one.
+    if (!send(statement)) {
+        noteToldLoss();
         return false;
     }
     // Drain every result so that the connection is ready for the next statement.
@@ -157,24 +245,38 @@ bool MysqlConnection::execute(std::string_view statement) {
         }
     } while (mysql_next_result(mysql_) == 0);
     takeError();
+    noteToldLoss();
     return errorNumber_ == 0;
 }
 
-std::optional<StoredResult> MysqlConnection::query(std::string_view statement) {
-    if (!mysql_) {
-        setError(CR_SERVER_GONE_ERROR, "Not connected");
+std::optional<StoredResult> MysqlConnection::sendAndStore(std::string_view statement,
+                                                          ResultRows rows) {
+    if (!send(statement)) {
         return std::nullopt;
     }
-    if (mysql_real_query(mysql_, statement.data(), statement.size()) != 0) {
-        takeError();
-        return std::nullopt;
-    }
-    MYSQL_RES* result = mysql_store_result(mysql_);
+    const bool streamed = rows == ResultRows::Streamed;
+    MYSQL_RES* result = streamed ? mysql_use_result(mysql_) : mysql_store_result(mysql_);
     takeError();
     if (!result) {
         return std::nullopt;
     }
-    return StoredResult(result);
+    return StoredResult(result, streamed ? mysql_ : nullptr);
+}
+
+std::optional<StoredResult> MysqlConnection::query(std::string_view statement, ResultRows rows) {
+    if (!mysql_) {
+        setError(CR_SERVER_GONE_ERROR, "Not connected");
+        return std::nullopt;
+    }
+    // A connection that could not be replaced before is not tried again at once.
+    const bool replaced = replaceIfClosedWhileIdle();
+    std::optional<StoredResult> result = sendAndStore(statement, rows);
+    // A read changes nothing, so sending it once more cannot do anything twice.
+    if (replaced && connectionLost() && reopen()) {
+        result = sendAndStore(statement, rows);
+    }
+    noteToldLoss();
+    return result;
 }
 
 std::string escapeForQuotes(std::string_view value) {
@@ -220,10 +322,6 @@ std::string MysqlConnection::escape(std::string_view value) const {
 
 void MysqlConnection::takeError() {
     setError(mysql_errno(mysql_), mysql_error(mysql_));
-}
-
-void MysqlConnection::clearError() {
-    setError(0, "");
 }
 
 void MysqlConnection::setError(unsigned number, std::string text) {

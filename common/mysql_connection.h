@@ -14,11 +14,18 @@ namespace orv {
 // One cell as the server sent it: no value for SQL NULL, otherwise the exact bytes.
 using Cell = std::optional<std::string_view>;
 
-// A stored result, fetched whole from the server and read row by row in delivery order.
-// Cells point into the client library's buffers and stay valid until the result is destroyed.
+// How a result's rows come to the client: all of them before the first is read, or each as it
+// is read, which holds one row at a time instead of the whole result but keeps the connection
+// busy until the last row was read or the result destroyed.
+enum class ResultRows { Whole, Streamed };
+
+// A result, fetched whole from the server or streamed, read row by row in delivery order.
+// Cells point into the client library's buffers and stay valid until the result is destroyed
+// (a streamed one: until the next row).
 class StoredResult {
   public:
-    explicit StoredResult(MYSQL_RES* result);
+    // `streamedFrom` is the connection of a streamed result, which reports its errors.
+    explicit StoredResult(MYSQL_RES* result, MYSQL* streamedFrom = nullptr);
     ~StoredResult();
     StoredResult(StoredResult&& other) noexcept;
     StoredResult& operator=(StoredResult&& other) noexcept;
@@ -30,10 +37,22 @@ class StoredResult {
     // Moves to the next row; false after the last one.
     bool next();
     // A cell of the current row; an index past the last field reads as NULL.
-    Cell cell(unsigned index) const;
+    // Inline: the report loaders read every cell of up to 50000 rows.
+    Cell cell(unsigned index) const {
+        if (!row_ || index >= fields_ || !row_[index]) {
+            return std::nullopt;
+        }
+        return std::string_view(row_[index], lengths_[index]);
+    }
+    // The error that ended a streamed result's rows early; 0 while none did.
+    unsigned errorNumber() const { return errorNumber_; }
+    const std::string& errorText() const { return errorText_; }
 
   private:
     MYSQL_RES* result_ = nullptr;
+    MYSQL* streamedFrom_ = nullptr;
+    unsigned errorNumber_ = 0;
+    std::string errorText_;
     unsigned fields_ = 0;
     char** row_ = nullptr;
     unsigned long* lengths_ = nullptr;
@@ -57,9 +76,21 @@ std::string escapeForQuotes(std::string_view value);
 
 // One connection to a MySQL-protocol server. It speaks Windows-1251, never shows or logs
 // anything, and keeps the last error so that callers can report it after a failure.
+//
+// When the client library reports the connection lost (2006, 2013) the connection opens again
+// once, with the host, user, password and database it was opened with, so that a server that
+// was restarted serves the next command without the program being restarted. Only a read is
+// then sent again: a change may have run before the connection broke, and running it twice
+// would do it twice, so a change reports the loss instead. Any statement goes on a new
+// connection when the idle one shows that the server has closed it, as nothing was sent yet.
+// A lost transaction is reported before anything is reopened: the new connection is not in it.
 class MysqlConnection {
   public:
     static constexpr unsigned kConnectTimeoutSeconds = 5;
+    // A server that stops answering without closing the connection is given up after these.
+    // A report on a big table may compute for minutes before its first row, hence the long read.
+    static constexpr unsigned kReadTimeoutSeconds = 600;
+    static constexpr unsigned kWriteTimeoutSeconds = 60;
 
     MysqlConnection();
     ~MysqlConnection();
@@ -74,11 +105,13 @@ class MysqlConnection {
     void close();
     bool isOpen() const { return mysql_ != nullptr; }
 
-    // Sends a statement; any result it produces is read and dropped.
+    // Sends a statement; any result it produces is read and dropped. Never sent twice.
     bool execute(std::string_view statement);
-    // Sends a statement and fetches its whole result; nothing for an error or a statement
-    // without a result set.
-    std::optional<StoredResult> query(std::string_view statement);
+    // Sends a statement that only reads and fetches its result, whole unless `rows` asks for it
+    // streamed; nothing for an error or a statement without a result set. Sent once more after a
+    // reconnection when the connection was lost.
+    std::optional<StoredResult> query(std::string_view statement,
+                                      ResultRows rows = ResultRows::Whole);
 
     // The error of the last call: number 0 and empty text after a success.
     unsigned errorNumber() const { return errorNumber_; }
@@ -91,11 +124,31 @@ class MysqlConnection {
     MYSQL* handle() const { return mysql_; }
 
   private:
+    // What a connection was opened with, to open it again after a loss.
+    struct Target {
+        std::string host;
+        std::string user;
+        std::string password;
+        std::string database;
+    };
+
+    static MYSQL* open(const Target& target, unsigned& errorNumber, std::string& errorText);
+    bool send(std::string_view statement);
+    std::optional<StoredResult> sendAndStore(std::string_view statement, ResultRows rows);
+    bool connectionLost() const;
+    bool serverClosedIdleConnection() const;
+    // Replaces a lost connection with a new one to the same target; the error of the loss stays.
+    bool reopen();
+    // False when the server closed the idle connection and no new one could be opened.
+    bool replaceIfClosedWhileIdle();
+    // The caller of a statement that failed with a lost connection has been told so.
+    void noteToldLoss();
     void takeError();
-    void clearError();
     void setError(unsigned number, std::string text);
 
     MYSQL* mysql_ = nullptr;
+    std::optional<Target> target_;
+    bool lossTold_ = false;
     unsigned errorNumber_ = 0;
     std::string errorText_;
 };

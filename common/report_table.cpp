@@ -2,13 +2,12 @@
 
 namespace orv {
 
-const std::string& ReportTable::cellText(const ReportRow& row, int column) {
-    static const std::string kEmpty;
+std::string_view ReportTable::cellText(const ReportRow& row, int column) {
     if (column == 0) {
         return row.caption;
     }
     const auto index = static_cast<std::size_t>(column - 1);
-    return column > 0 && index < row.subItems.size() ? row.subItems[index] : kEmpty;
+    return column > 0 && index < row.subItems.size() ? row.subItems[index] : std::string_view();
 }
 
 void DeclareReportColumns(ReportTable& table, std::span<const ReportColumn> reportColumns) {

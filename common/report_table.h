@@ -2,7 +2,10 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "compact_texts.h"
 
 // The report table that every report fills and the main window shows: plain data, so that
 // sorting, the text report and the spreadsheet work on it without a window.
@@ -18,9 +21,10 @@ struct ReportColumn {
     int width = kDefaultColumnWidth;
 };
 
+// Held compactly: a report of 50000 rows takes little more memory than its texts.
 struct ReportRow {
-    std::string caption;                // column 0
-    std::vector<std::string> subItems;  // column k shows sub-item k - 1; there may be more
+    CompactText caption;  // column 0
+    CellTexts subItems;   // column k shows sub-item k - 1; there may be more
     RowImage image = RowImage::Down;
 };
 
@@ -30,7 +34,7 @@ struct ReportTable {
 
     // The text of column `column` of a row: the caption for 0, else the sub-item, or an empty
     // text where the row has no such sub-item.
-    static const std::string& cellText(const ReportRow& row, int column);
+    static std::string_view cellText(const ReportRow& row, int column);
 };
 
 // Declares a report's columns as every report does: column 0 "N" at the default width, then the

@@ -191,6 +191,11 @@ void TForm1::DeclareReportColumns(std::span<const ReportColumn> columns) {
 }
 
 LoadResult TForm1::RunRowLoader(const Loader& load, RowCounting counting) {
+    // A report window opened before a failed reconnection must not show an empty report as if
+    // it had been read.
+    if (!RequireConnection()) {
+        return {};
+    }
     const LoadResult loaded = load(&reportDb_, table_);
     showTable();
     if (counting == RowCounting::Counts) {
@@ -203,6 +208,9 @@ LoadResult TForm1::RunRowLoader(const Loader& load, RowCounting counting) {
 }
 
 LoadResult TForm1::RunCellFiller(const Loader& fill) {
+    if (!RequireConnection()) {
+        return {};
+    }
     const LoadResult filled = fill(&reportDb_, table_);
     model_->cellsChanged();
     if (filled.errorNumber != 0) {
@@ -244,8 +252,17 @@ void TForm1::ViewTextReport() {
     QString problem;
     if (!WriteTextReportFile(kTextReportFileName, table_, reportTextLines(),
                              CheckREM->isChecked())) {
-        problem = QStringLiteral("Не удалось записать файл %1 в папку %2.")
-                      .arg(kTextReportFileName, QDir::currentPath());
+        // A current folder that was removed has no path any more.
+        const QString folder = QDir::currentPath();
+        if (folder.isEmpty()) {
+            problem = QStringLiteral(
+                          "Не удалось записать файл %1: текущая папка программы "
+                          "удалена или недоступна.")
+                          .arg(kTextReportFileName);
+        } else {
+            problem = QStringLiteral("Не удалось записать файл %1 в папку %2.")
+                          .arg(kTextReportFileName, folder);
+        }
     }
     viewer_->showFile(kTextReportFileName, problem);
 }
@@ -279,6 +296,8 @@ void TForm1::BitBtn3Click() {
     }
     const Credentials& typed = std::get<Credentials>(credentials);
     if (!reportDb_.connect(typed.host, typed.user, typed.password, "orvbase")) {
+        // The connection it replaced is closed.
+        reportConnected_ = false;
         Edit1->setText(QStringLiteral("Ошибка"));
         showMessage(
             this, QStringLiteral("Can not connect.\n") + cp1251::toQString(reportDb_.errorText()));

@@ -10,6 +10,17 @@
 #include "report_controls.h"
 
 namespace orv::report {
+namespace {
+
+// A typed text as a message repeats it: a long one is cut, so that the message fits the screen.
+QString shownTyped(const std::string& typed) {
+    constexpr int kShownCharacters = 60;
+    const QString text = cp1251::toQString(typed);
+    return text.size() > kShownCharacters ? text.left(kShownCharacters) + QStringLiteral("…")
+                                          : text;
+}
+
+}  // namespace
 
 TFormWORK::TFormWORK(TForm1& frame)
     : ReportWindow(&frame, "FormWORK", QStringLiteral(" Сотрудники"), QSize(300, 250)),
@@ -73,7 +84,7 @@ void TFormWORK::BitBtn1Click() {
                     QStringLiteral("В фильтре «%1» должно быть целое число, а введено «%2».")
                         .arg(QString::fromUtf8(refused->filterCaption.data(),
                                                static_cast<int>(refused->filterCaption.size())),
-                             cp1251::toQString(refused->typed)));
+                             shownTyped(refused->typed)));
         return;
     }
     const std::string& statement = std::get<std::string>(built);

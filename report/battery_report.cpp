@@ -157,13 +157,21 @@ QDate AgeCutOffDate(const QDateTime& now, float ageYears) {
     return QDateTime::fromMSecsSinceEpoch(std::llround(bounded), Qt::UTC).date();
 }
 
-std::string BatTypeText(orv::Cell tip) {
-    for (std::size_t i = 0; i < kTypeNames.size(); ++i) {
-        if (tip == std::to_string(i + 1)) {
-            return Cp1251Text(kTypeNames[i]);
+const std::string& BatTypeText(orv::Cell tip) {
+    // Converted once: the loader asks for every row.
+    static const std::array<std::string, kTypeNames.size()> shown = [] {
+        std::array<std::string, kTypeNames.size()> converted;
+        for (std::size_t i = 0; i < kTypeNames.size(); ++i) {
+            converted[i] = Cp1251Text(kTypeNames[i]);
         }
+        return converted;
+    }();
+    static const std::string none;
+    if (!tip || tip->size() != 1) {
+        return none;
     }
-    return {};
+    const auto code = static_cast<std::size_t>((*tip)[0] - '0');
+    return code >= 1 && code <= shown.size() ? shown[code - 1] : none;
 }
 
 BatteryReport BuildBatteryReport(const BatteryFilter& filter, const QDateTime& now) {
@@ -217,7 +225,7 @@ const std::vector<ReportColumn>& batteryReportColumns() {
     return columns;
 }
 
-void FillBatteryRow(const orv::StoredResult& result, ReportRow& row) {
+void FillBatteryRow(const orv::StoredResult& result, RowDraft& row) {
     // The measured capacity and the percentage come before the cycles, out of field order.
     static constexpr unsigned kShownFields[] = {1, 2, 3, 4, 6, 7, 5, 8};
     static constexpr std::size_t kTypeSubItem = 1;

@@ -56,7 +56,7 @@ std::optional<float> leadingDecimalNumber(std::string_view text);
 QDate AgeCutOffDate(const QDateTime& now, float ageYears);
 
 // "Ni-Cd", "Ni-Mh", "Li-Ion", "Доливн." for the type texts "1" to "4"; empty for anything else.
-std::string BatTypeText(orv::Cell tip);
+const std::string& BatTypeText(orv::Cell tip);
 
 struct BatteryReport {
     std::vector<std::string> titleLines;  // after the creation line, Windows-1251
@@ -71,7 +71,7 @@ const std::vector<ReportColumn>& batteryReportColumns();
 
 // Individual number, type text, installation date, nominal and measured capacity, percentage,
 // cycles (out of field order) and station.
-void FillBatteryRow(const orv::StoredResult& result, ReportRow& row);
+void FillBatteryRow(const orv::StoredResult& result, RowDraft& row);
 
 LoadResult LoadBatRows(orv::MysqlConnection* connection, std::string_view statement,
                        ReportTable& table);

@@ -46,7 +46,7 @@ std::string capacityTitleLine() {
     return QuotedTitleLine("Ёмкость батарей");
 }
 
-void FillCapacityRow(const orv::StoredResult& result, ReportRow& row) {
+void FillCapacityRow(const orv::StoredResult& result, RowDraft& row) {
     // DATE, TIME, TABNUM, then IDIS to PROC past FABNUM, then ST, UCH, BRIG past TIP.
     static constexpr unsigned kShownFields[] = {1, 2, 3, 5, 6, 7, 8, 9, 11, 12, 13};
     AssignFields(result, row, kShownFields);

@@ -43,7 +43,7 @@ std::string capacityTitleLine();
 
 // Date, time, lamp number, discharge current and duration, measured and nominal capacity, the
 // percentage, station, section and team; the serial number and the type are not shown.
-void FillCapacityRow(const orv::StoredResult& result, ReportRow& row);
+void FillCapacityRow(const orv::StoredResult& result, RowDraft& row);
 
 LoadResult LoadCaccRows(orv::MysqlConnection* connection, std::string_view statement,
                         ReportTable& table);

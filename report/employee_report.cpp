@@ -77,7 +77,7 @@ std::string employeeTitleLine() {
     return QuotedTitleLine("Сотрудники");
 }
 
-void FillEmployeeRow(const orv::StoredResult& result, ReportRow& row) {
+void FillEmployeeRow(const orv::StoredResult& result, RowDraft& row) {
     static constexpr unsigned kShownFields[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
     AssignFields(result, row, kShownFields);
 }

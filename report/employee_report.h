@@ -57,7 +57,7 @@ const std::vector<ReportColumn>& employeeReportColumns();
 std::string employeeTitleLine();
 
 // The fourteen fields after DATA_ID, in order.
-void FillEmployeeRow(const orv::StoredResult& result, ReportRow& row);
+void FillEmployeeRow(const orv::StoredResult& result, RowDraft& row);
 
 LoadResult LoadWorkRows(orv::MysqlConnection* connection, std::string_view statement,
                         ReportTable& table);

@@ -42,13 +42,13 @@ enum EventField : unsigned {
     kFieldParameter2 = 13,
 };
 
-void setSubItem(ReportRow& row, std::size_t index, std::string_view text) {
+void setSubItem(RowDraft& row, std::size_t index, std::string_view text) {
     if (index < row.subItems.size()) {
-        row.subItems[index].assign(text);
+        row.subItems[index] = text;
     }
 }
 
-void setSubItem(ReportRow& row, std::size_t index, orv::Cell cell) {
+void setSubItem(RowDraft& row, std::size_t index, orv::Cell cell) {
     if (index < row.subItems.size()) {
         AssignCell(row.subItems[index], cell);
     }
@@ -128,7 +128,7 @@ const std::vector<ReportColumn>& eventReportColumns() {
     return columns;
 }
 
-void FillEventRow(const orv::StoredResult& result, ReportRow& row) {
+void FillEventRow(const orv::StoredResult& result, RowDraft& row) {
     setSubItem(row, kDate, result.cell(kFieldDate));
     setSubItem(row, kTime, result.cell(kFieldTime));
     setSubItem(row, kTabNum, result.cell(kFieldTabNum));
@@ -136,7 +136,7 @@ void FillEventRow(const orv::StoredResult& result, ReportRow& row) {
         // Read as a signed whole number and used as an unsigned 32-bit code, so every value of the
         // unsigned column comes back as itself.
         const auto code = static_cast<std::uint32_t>(leadingWholeNumber(*ksob));
-        setSubItem(row, kCode, std::string_view(FormatEventCode(code)));
+        setSubItem(row, kCode, row.keep(FormatEventCode(code)));
         setSubItem(row, kCodeText, std::string_view(EventCodeText(code)));
     } else {
         setSubItem(row, kCode, std::string_view());

@@ -51,7 +51,7 @@ const std::vector<ReportColumn>& eventReportColumns();
 // Puts an event result row into the table row's sub-items: date, time, lamp number, the code in
 // hexadecimal and its text, station, section, team, personnel number and the two parameters.
 // A NULL code leaves the code and text cells empty.
-void FillEventRow(const orv::StoredResult& result, ReportRow& row);
+void FillEventRow(const orv::StoredResult& result, RowDraft& row);
 
 // The common loader with the event report's field count and filler.
 LoadResult LoadEventRows(orv::MysqlConnection* connection, std::string_view statement,

@@ -67,16 +67,20 @@ LoadResult LoadLampEvents(orv::MysqlConnection* connection, std::string_view sta
                           LampTable& lamps) {
     lamps.Clear();
     LoadResult loaded;
-    std::optional<orv::StoredResult> result = RunReportStatement(connection, statement, loaded);
-    if (!result) {
-        return loaded;
-    }
-    const auto cell = [&result](unsigned field) { return result->cell(field).value_or(""); };
-    while (result->next()) {
-        lamps.PutLampEvent(cell(kLampDate), cell(kLampTime), cell(kLampTabNum), cell(kLampKsob),
-                           cell(kLampWtbNum));
-        ++loaded.rowsAppended;
-    }
+    // Streamed: a whole period brings hundreds of thousands of events, of which the table keeps
+    // one per lamp.
+    StreamReportRows(
+        connection, statement, loaded,
+        [&](const orv::StoredResult& result) {
+            const auto cell = [&result](unsigned field) { return result.cell(field).value_or(""); };
+            lamps.PutLampEvent(cell(kLampDate), cell(kLampTime), cell(kLampTabNum), cell(kLampKsob),
+                               cell(kLampWtbNum));
+            ++loaded.rowsAppended;
+        },
+        [&] {
+            lamps.Clear();
+            loaded.rowsAppended = 0;
+        });
     return loaded;
 }
 
@@ -87,10 +91,9 @@ std::size_t ListRemovedLamps(const LampTable& lamps, ReportTable& table) {
         if (lamp.ksob != kRemovalCode) {
             continue;
         }
-        ReportRow& row = table.rows.emplace_back();
-        row.caption = std::to_string(i);
-        row.subItems = {lamp.date, lamp.time, lamp.tabNum, lamp.wtbNum};
-        row.subItems.resize(kListedSubItems);
+        const std::string_view subItems[kListedSubItems] = {lamp.date, lamp.time, lamp.tabNum,
+                                                            lamp.wtbNum};
+        table.rows.push_back({std::to_string(i), CellTexts(subItems)});
         ++listed;
     }
     return listed;
@@ -145,7 +148,8 @@ bool HoldsRemovedLampsReport(std::string_view reportName, const ReportTable& tab
 ListRowIndex::ListRowIndex(const ReportTable& table, int column) {
     firstRow_.reserve(table.rows.size());
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
-        firstRow_.try_emplace(ReportTable::cellText(table.rows[i], column), static_cast<int>(i));
+        firstRow_.try_emplace(std::string(ReportTable::cellText(table.rows[i], column)),
+                              static_cast<int>(i));
     }
 }
 

@@ -48,13 +48,13 @@ int compareFoldedFrom(std::string_view a, std::string_view b, std::size_t from) 
 struct TextKey {
     std::uint64_t high = 0;
     std::uint64_t low = 0;
-    const std::string* text = nullptr;
+    std::string_view text;
     std::uint32_t index = 0;
 };
 
-TextKey makeTextKey(const std::string& text, std::uint32_t index) {
+TextKey makeTextKey(std::string_view text, std::uint32_t index) {
     TextKey key;
-    key.text = &text;
+    key.text = text;
     key.index = index;
     const std::size_t length = std::min(text.size(), kModeDecidingLength);
     for (std::size_t i = 0; i < kModeDecidingLength; ++i) {
@@ -77,7 +77,7 @@ int compareTextKeys(const TextKey& a, const TextKey& b) {
     }
     // Equal keys: the first 16 bytes match up to zero padding, so the rest (or the lengths, where
     // padding met a NUL byte) decides.
-    return compareFoldedFrom(*a.text, *b.text, kModeDecidingLength);
+    return compareFoldedFrom(a.text, b.text, kModeDecidingLength);
 }
 
 struct NumberKey {

@@ -40,8 +40,9 @@ bool WriteTextReport(std::ostream& out, const ReportTable& table,
     const std::size_t cellsPerRow = table.rows.front().subItems.size();
     for (const ReportRow& row : table.rows) {
         const std::size_t cells = std::min(cellsPerRow, row.subItems.size());
-        for (std::size_t i = 0; i < cells; ++i) {
-            put(out, row.subItems[i]);
+        auto cell = row.subItems.begin();
+        for (std::size_t i = 0; i < cells; ++i, ++cell) {
+            put(out, *cell);
             put(out, kCellEnd);
         }
         put(out, kLineEnd);

@@ -125,8 +125,11 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// YYYY-MM-DD naming a day of the calendar: what the database returns for a DATE.
-bool isCalendarDate(std::string_view text) {
+// YYYY-MM-DD naming a day of the calendar (what the database returns for a DATE) that a
+// spreadsheet can hold: its days start at 1900-01-01, and a DateTime before that makes Excel
+// refuse the whole file. The database takes years from 0000 on.
+constexpr int kFirstSheetYear = 1900;
+bool isSheetDate(std::string_view text) {
     constexpr std::string_view kForm = "0000-00-00";
     if (text.size() != kForm.size()) {
         return false;
@@ -142,7 +145,7 @@ bool isCalendarDate(std::string_view text) {
     const std::chrono::year_month_day day{std::chrono::year(field(0, 4)),
                                           std::chrono::month(static_cast<unsigned>(field(5, 2))),
                                           std::chrono::day(static_cast<unsigned>(field(8, 2)))};
-    return day.ok();
+    return day.ok() && day.year() >= std::chrono::year(kFirstSheetYear);
 }
 
 struct TimeOfDay {
@@ -177,7 +180,7 @@ std::optional<TimeOfDay> readTimeOfDay(std::string_view text) {
 }
 
 void appendDateCell(std::string& line, std::string_view text) {
-    if (!isCalendarDate(text)) {
+    if (!isSheetDate(text)) {
         appendStringCell(line, {}, text);
         return;
     }

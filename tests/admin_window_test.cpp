@@ -10,7 +10,6 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
 #include "Unit1.h"
@@ -19,6 +18,7 @@
 #include "UnitERR.h"
 #include "cp1251_codec.h"
 #include "expected_schema.h"
+#include "general_log.h"
 #include "messages.h"
 #include "schema.h"
 #include "test_server.h"
@@ -28,62 +28,17 @@ namespace orv::admin {
 namespace {
 
 using orv::control;
+using test::GeneralLog;
+using test::rowsOf;
 
 QString joined(const MessageRecorder& recorder) {
     return recorder.texts().join(" | ");
-}
-
-std::string text(const std::optional<std::string>& cell) {
-    return cell.value_or("NULL");
-}
-
-// Rows of a statement as texts, NULL as "NULL".
-std::vector<std::vector<std::string>> rowsOf(MysqlConnection& db, const std::string& statement) {
-    std::optional<StoredResult> result = db.query(statement);
-    if (!result) {
-        ADD_FAILURE() << statement << " -> " << db.errorText();
-        return {};
-    }
-    std::vector<std::vector<std::string>> rows;
-    for (const TextRow& row : readAllRows(*result)) {
-        std::vector<std::string>& out = rows.emplace_back();
-        for (const auto& cell : row) {
-            out.push_back(text(cell));
-        }
-    }
-    return rows;
 }
 
 std::string singleValue(MysqlConnection& db, const std::string& statement) {
     const auto rows = rowsOf(db, statement);
     return rows.empty() || rows.front().empty() ? "" : rows.front().front();
 }
-
-// Records the statements the server receives while it exists.
-class GeneralLog {
-  public:
-    explicit GeneralLog(MysqlConnection& db) : db_(db) {
-        test::mustExecute(db_, "SET GLOBAL log_output = 'TABLE'");
-        test::mustExecute(db_, "TRUNCATE TABLE mysql.general_log");
-        test::mustExecute(db_, "SET GLOBAL general_log = 1");
-    }
-    ~GeneralLog() { test::mustExecute(db_, "SET GLOBAL general_log = 0"); }
-
-    // The statements that meet an SQL condition on the log's columns, in the order received.
-    std::vector<std::string> statements(const std::string& condition) {
-        std::vector<std::string> found;
-        for (const auto& row : rowsOf(db_,
-                                      "SELECT argument FROM mysql.general_log WHERE "
-                                      "command_type = 'Query' AND " +
-                                          condition)) {
-            found.push_back(row.front());
-        }
-        return found;
-    }
-
-  private:
-    MysqlConnection& db_;
-};
 
 class AdminWindow : public ::testing::Test {
   protected:
@@ -156,29 +111,17 @@ TEST_F(AdminWindow, AFailedConnectSaysWhyOnTheNextLine) {
     }
 }
 
-bool connectionIsGone(MysqlConnection& db, const std::string& id) {
-    // The server ends a closed connection's thread a moment after the client says goodbye.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        if (singleValue(db, "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " +
-                                id) == "0") {
-            return true;
-        }
-        QThread::msleep(20);
-    }
-    return false;
-}
-
 TEST_F(AdminWindow, ReconnectingClosesTheReplacedConnectionAndAFailureLeavesNone) {
     connectForm();
     const std::string first = singleValue(form.adminConnection(), "SELECT CONNECTION_ID()");
     connectForm();
     const std::string second = singleValue(form.adminConnection(), "SELECT CONNECTION_ID()");
     EXPECT_NE(first, second);
-    EXPECT_TRUE(connectionIsGone(db, first));
+    EXPECT_TRUE(test::connectionEnded(db, first));
 
     control<QLineEdit>(&form, "EditP").setText("wrong");
     control<QPushButton>(&form, "BitBtn3").click();
-    EXPECT_TRUE(connectionIsGone(db, second));
+    EXPECT_TRUE(test::connectionEnded(db, second));
     EXPECT_FALSE(form.adminConnection().isOpen());
     EXPECT_EQ(control<QLineEdit>(&form, "Edit1").text(), QStringLiteral("Ошибка"));
     // The register stays reachable and sends nothing.
@@ -765,16 +708,31 @@ TEST_F(Register, ReplaceAndDeleteActOnTheRowNumberOnly) {
     insertWorker("'0103', 'C', 'n', 'p', 1, 0, 0, 't', 3, '', '', ''");
     open();
     const auto before = stored();
+    // More than a number is refused with a message; a deletion ignores a text without one.
+    struct Case {
+        const char* id;
+        bool replaceTells;
+        bool deleteTells;
+    };
+    const Case cases[] = {
+        {"5 OR 1=1", true, true}, {"2 OR 1=1", true, true}, {"1; DELETE FROM worker", true, true},
+        {"2abc", true, true},     {"0", false, false},      {"-2", false, false},
+        {"", true, false},        {"abc", true, false},
+    };
+    const QStringList told{QStringLiteral("Ошибка: в поле «N» должно быть целое число")};
     for (const char* button : {"BitBtn4", "BitBtn3"}) {
-        for (const char* id :
-             {"5 OR 1=1", "2 OR 1=1", "1; DELETE FROM worker", "2abc", "0", "-2", "", "abc"}) {
+        for (const Case& c : cases) {
             type(kPetrov);
-            type({{"Edit1", id}});
+            type({{"Edit1", c.id}});
+            recorder.shown.clear();
             press(button);
-            EXPECT_EQ(stored(), before) << button << " " << id;
+            EXPECT_EQ(stored(), before) << button << " " << c.id;
+            const bool tells =
+                std::string_view(button) == "BitBtn4" ? c.replaceTells : c.deleteTells;
+            EXPECT_EQ(recorder.texts(), tells ? told : QStringList()) << button << " " << c.id;
         }
     }
-    EXPECT_TRUE(recorder.shown.empty()) << joined(recorder).toStdString();
+    recorder.shown.clear();
 
     // A replacement may take another row's number, stamps the row and leaves the filters.
     test::mustExecute(db, "UPDATE worker SET Date = '2000-01-01', Time = '00:00:00'");

@@ -2,9 +2,14 @@
 // statements, read rows and report failures.
 #include <gtest/gtest.h>
 
+#include <QThread>
+
+#include <functional>
 #include <string>
 
+#include "fault_socket.h"
 #include "mysql_connection.h"
+#include "schema.h"
 #include "test_server.h"
 
 namespace orv {
@@ -71,20 +76,33 @@ TEST(MysqlConnection, FailedConnectionsKeepTheClientLibrarysReason) {
 
 TEST(MysqlConnection, ReconnectingClosesTheConnectionItReplaces) {
     MysqlConnection observer = test::connectAsRoot();
-    auto sessions = [&] {
-        std::optional<StoredResult> result =
-            observer.query("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER='root'");
-        EXPECT_TRUE(result && result->next()) << observer.errorText();
-        return std::stoi(std::string(result->cell(0).value_or("-1")));
+    // The server ends a closed session a moment after the client leaves: wait for it to go.
+    auto sessionEnds = [&](const std::string& id) {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            std::optional<StoredResult> result = observer.query(
+                "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=" + id);
+            if (result && result->next() &&
+                result->cell(0) == std::optional<std::string_view>("0")) {
+                return true;
+            }
+            QThread::msleep(10);
+        }
+        return false;
     };
-    const int before = sessions();
+    auto sessionId = [](MysqlConnection& connection) {
+        std::optional<StoredResult> result = connection.query("SELECT CONNECTION_ID()");
+        EXPECT_TRUE(result && result->next()) << connection.errorText();
+        return std::string(result->cell(0).value_or("0"));
+    };
     MysqlConnection connection;
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(connection.connect(hostWithPort(), "root", "", "")) << connection.errorText();
-    }
-    EXPECT_EQ(sessions(), before + 1);
+    ASSERT_TRUE(connection.connect(hostWithPort(), "root", "", "")) << connection.errorText();
+    const std::string first = sessionId(connection);
+    ASSERT_TRUE(connection.connect(hostWithPort(), "root", "", "")) << connection.errorText();
+    const std::string second = sessionId(connection);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(sessionEnds(first)) << "the replaced session " << first << " stays open";
     connection.close();
-    EXPECT_EQ(sessions(), before);
+    EXPECT_TRUE(sessionEnds(second)) << "the closed session " << second << " stays open";
 }
 
 TEST(MysqlConnection, NullIsDistinctFromTheEmptyText) {
@@ -159,6 +177,121 @@ TEST(MysqlConnection, CommandsWithoutAConnectionFailWithoutCrashing) {
     EXPECT_NE(connection.errorNumber(), 0u);
     EXPECT_EQ(connection.escape("a\"b"), "a\\\"b");
 }
+
+TEST(MysqlConnection, AHostThatAcceptsAndNeverAnswersFailsInsteadOfWaiting) {
+    test::SilentServer silent;
+    MysqlConnection connection;
+    EXPECT_FALSE(connection.connect("127.0.0.1:" + std::to_string(silent.port()), "root", "", ""));
+    EXPECT_EQ(connection.errorNumber(), 2013u) << connection.errorText();
+    EXPECT_FALSE(connection.isOpen());
+}
+
+// Rows still coming wait on the socket like a server that hung up: they must not be taken for
+// one, or the connection would be replaced under the result that reads them.
+TEST(MysqlConnection, AStatementWhileRowsAreStillComingIsRefusedAndTheRowsStayReadable) {
+    MysqlConnection connection = test::connectAsRoot("mysql");
+    std::optional<StoredResult> rows =
+        connection.query("SELECT seq FROM seq_1_to_100000", ResultRows::Streamed);
+    ASSERT_TRUE(rows && rows->next()) << connection.errorText();
+    EXPECT_FALSE(connection.query("SELECT 1"));
+    EXPECT_EQ(connection.errorNumber(), 2014u) << connection.errorText();
+    std::size_t read = 1;
+    while (rows->next()) {
+        ++read;
+    }
+    EXPECT_EQ(read, 100000u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A connection the server closed while it was idle, or that broke while the server's answer was
+// on its way: a read goes again on a new connection, a change never runs twice, and a
+// transaction's loss is told before anything runs outside it.
+
+enum class Loss { ClosedWhileIdle, BrokenDuringTheAnswer };
+
+class LostConnection : public ::testing::TestWithParam<Loss> {
+  protected:
+    void SetUp() override {
+        test::recreateEmptyOrvbase();
+        observer = test::connectAsRoot(schema::kDatabaseName);
+        test::mustExecute(observer, "CREATE TABLE counted (n INT)");
+        // Through the proxy only when it is to break the connection, so that a killed session is
+        // seen closed by the client the moment the server has ended it.
+        const unsigned port =
+            GetParam() == Loss::BrokenDuringTheAnswer ? proxy.port() : test::serverPort();
+        ASSERT_TRUE(connection.connect("127.0.0.1:" + std::to_string(port), "root", "",
+                                       schema::kDatabaseName))
+            << connection.errorText();
+    }
+
+    std::string rowCount() {
+        return test::rowsOf(observer, "SELECT COUNT(*) FROM counted").front().front();
+    }
+
+    // Loses the connection as the parameter says; a lost answer is the answer to `statement`,
+    // which reports whether it succeeded.
+    bool loseWith(const std::function<bool()>& statement) {
+        if (GetParam() == Loss::BrokenDuringTheAnswer) {
+            proxy.breakAfterNextAnswer();
+            return statement();
+        }
+        const std::string id = test::rowsOf(connection, "SELECT CONNECTION_ID()").front().front();
+        test::mustExecute(observer, "KILL CONNECTION " + id);
+        EXPECT_TRUE(test::connectionEnded(observer, id));
+        return statement();
+    }
+
+    MysqlConnection observer;
+    test::BreakingProxy proxy{test::serverPort()};
+    MysqlConnection connection;
+};
+
+TEST_P(LostConnection, AReadGoesAgainOnANewConnectionToTheSameDatabase) {
+    std::optional<StoredResult> result;
+    EXPECT_TRUE(loseWith([&] {
+        result = connection.query("SELECT DATABASE(), 7");
+        return result.has_value();
+    })) << connection.errorNumber()
+        << " " << connection.errorText();
+    ASSERT_TRUE(result && result->next());
+    EXPECT_EQ(result->cell(0), std::optional<std::string_view>("orvbase"));
+    EXPECT_EQ(result->cell(1), std::optional<std::string_view>("7"));
+    EXPECT_EQ(connection.errorNumber(), 0u);
+}
+
+TEST_P(LostConnection, AChangeRunsOnceAndTheNextOneWorks) {
+    const bool done =
+        loseWith([&] { return connection.execute("INSERT INTO counted VALUES (1)"); });
+    if (GetParam() == Loss::BrokenDuringTheAnswer) {
+        // The server did it, the answer never came: told, not done again.
+        EXPECT_FALSE(done);
+        EXPECT_TRUE(connection.errorNumber() == 2006 || connection.errorNumber() == 2013)
+            << connection.errorNumber() << " " << connection.errorText();
+        EXPECT_FALSE(connection.errorText().empty());
+    } else {
+        // Nothing had been sent on the closed connection: the change went on a new one.
+        EXPECT_TRUE(done) << connection.errorNumber() << " " << connection.errorText();
+    }
+    EXPECT_EQ(rowCount(), "1");
+    EXPECT_TRUE(connection.execute("INSERT INTO counted VALUES (2)")) << connection.errorText();
+    EXPECT_EQ(rowCount(), "2");
+}
+
+TEST_P(LostConnection, ALostTransactionIsToldBeforeAnythingRunsOutsideIt) {
+    ASSERT_TRUE(connection.execute("START TRANSACTION"));
+    ASSERT_TRUE(connection.execute("INSERT INTO counted VALUES (1)"));
+    EXPECT_FALSE(loseWith([&] { return connection.execute("INSERT INTO counted VALUES (2)"); }));
+    EXPECT_TRUE(connection.errorNumber() == 2006 || connection.errorNumber() == 2013)
+        << connection.errorNumber() << " " << connection.errorText();
+    // The server dropped the transaction with its connection.
+    EXPECT_EQ(rowCount(), "0");
+    // Told once; what follows runs on a new connection.
+    EXPECT_TRUE(connection.execute("INSERT INTO counted VALUES (3)")) << connection.errorText();
+    EXPECT_EQ(rowCount(), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, LostConnection,
+                         ::testing::Values(Loss::ClosedWhileIdle, Loss::BrokenDuringTheAnswer));
 
 }  // namespace
 }  // namespace orv

@@ -1,11 +1,16 @@
 // The common row loader and the event report's statement and rows against the test server.
 #include <gtest/gtest.h>
+#include <mysql.h>
 
+#include <errmsg.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "cp1251_codec.h"
 #include "event_report.h"
+#include "removed_lamps.h"
 #include "row_loader.h"
 #include "schema.h"
 #include "test_server.h"
@@ -77,7 +82,7 @@ TEST_F(ReportLoader, CaptionAndPlaceholdersComeFromTheFieldsUpToTheMaximum) {
 TEST_F(ReportLoader, TheFillerSeesEveryFieldAndNullReadsAsEmpty) {
     ReportTable table;
     const LoadResult loaded = LoadReportRows(&connection_, "SELECT 1, NULL, ' padded ', ''", table,
-                                             14, [](const StoredResult& result, ReportRow& row) {
+                                             14, [](const StoredResult& result, RowDraft& row) {
                                                  AssignCell(row.subItems[0], result.cell(1));
                                                  AssignCell(row.subItems[1], result.cell(2));
                                              });
@@ -219,6 +224,79 @@ TEST_F(ReportLoader, AtMostFiftyThousandEventsInTheChosenOrder) {
     ASSERT_EQ(descending.rows.size(), 50000u);
     EXPECT_EQ(descending.rows.front().subItems[1], "13:53:30");
     EXPECT_EQ(descending.rows.back().subItems[1], "00:00:11");
+}
+
+// The loaders stream their rows, so that a big result is never held whole: rows that break off
+// must then leave no trace, as a result that failed whole would.
+class StreamedRows : public ReportLoader {
+  protected:
+    // Ends the loader's connection from another one, as a server restart would.
+    void killLoaderConnection() {
+        MysqlConnection killer = test::connectAsRoot();
+        test::mustExecute(
+            killer, "KILL CONNECTION " + std::to_string(mysql_thread_id(connection_.handle())));
+    }
+
+    // Rows enough to fill every buffer between the server and the client, so that the client is
+    // still reading when something breaks off.
+    static constexpr const char* kManyRows = "SELECT seq, REPEAT('x', 200) FROM seq_1_to_200000";
+};
+
+TEST_F(StreamedRows, RowsThatBreakOffLeaveNothingAndCarryTheError) {
+    // The server sends 99999 rows, then fails at the next one.
+    constexpr const char* kFailingAtRow100000 =
+        "SELECT seq, '2013-05-01', '08:00:00', seq, "
+        "IF(seq = 100000, (SELECT 1 UNION SELECT 2), 12297), 1 FROM seq_1_to_200000";
+
+    ReportTable table;
+    table.rows.push_back({"kept", {"from before"}});
+    std::size_t filled = 0;
+    const LoadResult rows = LoadReportRows(&connection_, kFailingAtRow100000, table, 14,
+                                           [&filled](const StoredResult&, RowDraft&) { ++filled; });
+    EXPECT_EQ(filled, 99999u);  // the rows did come before the error
+    EXPECT_EQ(rows.errorNumber, 1242u) << rows.errorText;
+    EXPECT_EQ(rows.rowsAppended, 0u);
+    ASSERT_EQ(table.rows.size(), 1u);
+    EXPECT_EQ(table.rows[0].caption, "kept");
+
+    LampTable lamps;
+    const LoadResult events = LoadLampEvents(&connection_, kFailingAtRow100000, lamps);
+    EXPECT_EQ(events.errorNumber, 1242u) << events.errorText;
+    EXPECT_EQ(events.rowsAppended, 0u);
+    EXPECT_EQ(lamps.LampCount(), 0u);
+}
+
+TEST_F(StreamedRows, AConnectionLostOnTheWayGetsTheStatementOnceMore) {
+    ReportTable table;
+    std::size_t filled = 0;
+    const LoadResult loaded =
+        LoadReportRows(&connection_, kManyRows, table, 14, [&](const StoredResult&, RowDraft&) {
+            if (++filled == 1) {
+                killLoaderConnection();
+            }
+        });
+    EXPECT_EQ(loaded.errorNumber, 0u) << loaded.errorText;
+    EXPECT_EQ(loaded.rowsAppended, 200000u);
+    ASSERT_EQ(table.rows.size(), 200000u);
+    EXPECT_EQ(table.rows.front().caption, "1");
+    EXPECT_EQ(table.rows.back().caption, "200000");
+    EXPECT_GT(filled, 200000u);  // the first attempt's rows came, and went
+}
+
+TEST_F(StreamedRows, AConnectionLostTwiceIsReportedAndTheNextReportStillRuns) {
+    ReportTable table;
+    const LoadResult loaded = LoadReportRows(&connection_, kManyRows, table, 14,
+                                             [&](const StoredResult& result, RowDraft&) {
+                                                 if (result.cell(0) == "1") {
+                                                     killLoaderConnection();
+                                                 }
+                                             });
+    EXPECT_TRUE(loaded.errorNumber == CR_SERVER_LOST || loaded.errorNumber == CR_SERVER_GONE_ERROR)
+        << loaded.errorNumber << " " << loaded.errorText;
+    EXPECT_EQ(loaded.rowsAppended, 0u);
+    EXPECT_TRUE(table.rows.empty());
+
+    EXPECT_EQ(LoadReportRows(&connection_, "SELECT 1", table, 14).rowsAppended, 1u);
 }
 
 }  // namespace

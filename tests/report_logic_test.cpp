@@ -330,7 +330,7 @@ ReportTable columnTable(const std::vector<std::string>& cells) {
 std::vector<std::string> column1(const ReportTable& table) {
     std::vector<std::string> cells;
     for (const ReportRow& row : table.rows) {
-        cells.push_back(ReportTable::cellText(row, 1));
+        cells.emplace_back(ReportTable::cellText(row, 1));
     }
     return cells;
 }

@@ -423,7 +423,7 @@ std::vector<Listed> listAfter(const std::vector<Event>& events) {
     EXPECT_EQ(appended, table.rows.size());
     std::vector<Listed> listed;
     for (const ReportRow& row : table.rows) {
-        listed.push_back({row.caption, row.subItems});
+        listed.push_back({row.caption, row.subItems.strings()});
     }
     return listed;
 }

@@ -97,7 +97,7 @@ class Reports : public ::testing::Test {
     std::vector<std::string> column(int index) const {
         std::vector<std::string> cells;
         for (const ReportRow& row : form.reportTable().rows) {
-            cells.push_back(ReportTable::cellText(row, index));
+            cells.emplace_back(ReportTable::cellText(row, index));
         }
         return cells;
     }
@@ -312,7 +312,8 @@ TEST_F(BatteryReport, RowsShowTypeTextsAndPercentBeforeCycles) {
         {"000007", {"000007", "", "2013-05-05", "5000", "5000", "100", "10", "1"}},
     };
     for (const ReportRow& row : form.reportTable().rows) {
-        if (const auto found = expected.find(row.subItems[0]); found != expected.end()) {
+        if (const auto found = expected.find(std::string(row.subItems[0]));
+            found != expected.end()) {
             EXPECT_EQ(row.subItems, found->second);
         }
     }
@@ -461,7 +462,7 @@ TEST_F(RemovedLamps, LampsWhoseLastEventIsTheRemovalUnderTheirFirstIndex) {
     for (const ReportRow& row : form.reportTable().rows) {
         EXPECT_EQ(row.subItems.size(), 12u);
         EXPECT_TRUE(std::all_of(row.subItems.begin() + 4, row.subItems.end(),
-                                [](const std::string& cell) { return cell.empty(); }));
+                                [](std::string_view cell) { return cell.empty(); }));
     }
     EXPECT_EQ(lamps().lampTable().LampCount(), 6u);  // 000001 is met, then put back
     ASSERT_EQ(form.reportTable().columns.size(), 13u);
@@ -784,7 +785,8 @@ TEST_F(GeneratedStation, RemovedLampsAndWhoHoldsThem) {
     ASSERT_FALSE(expected.empty());
     std::vector<std::vector<std::string>> listed;
     for (const ReportRow& row : form.reportTable().rows) {
-        listed.push_back({row.subItems[2], row.subItems[0], row.subItems[1], row.subItems[3]});
+        listed.push_back({std::string(row.subItems[2]), std::string(row.subItems[0]),
+                          std::string(row.subItems[1]), std::string(row.subItems[3])});
     }
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, expected);
@@ -796,7 +798,7 @@ TEST_F(GeneratedStation, RemovedLampsAndWhoHoldsThem) {
     }
     std::size_t named = 0;
     for (const ReportRow& row : form.reportTable().rows) {
-        const auto found = surnameOfLamp.find(row.subItems[2]);
+        const auto found = surnameOfLamp.find(std::string(row.subItems[2]));
         EXPECT_EQ(row.subItems[5], found == surnameOfLamp.end() ? "" : found->second);
         named += row.subItems[5].empty() ? 0 : 1;
     }

@@ -68,7 +68,7 @@ class ReportWindow : public ::testing::Test {
     std::vector<std::string> column(int index) const {
         std::vector<std::string> cells;
         for (const ReportRow& row : form.reportTable().rows) {
-            cells.push_back(ReportTable::cellText(row, index));
+            cells.emplace_back(ReportTable::cellText(row, index));
         }
         return cells;
     }
@@ -251,8 +251,10 @@ TEST(ReportMainWindow, TheEventReportOfAGeneratedStationHoldsEveryEventInTimeOrd
         // The station writes only codes it knows: each has its text.
         EXPECT_FALSE(rows[i].subItems[4].empty()) << "code " << rows[i].subItems[3];
         if (i > 0) {
-            const std::string previous = rows[i - 1].subItems[0] + rows[i - 1].subItems[1];
-            EXPECT_LE(previous, rows[i].subItems[0] + rows[i].subItems[1]) << "row " << i;
+            const auto moment = [&rows](std::size_t row) {
+                return std::string(rows[row].subItems[0]) + std::string(rows[row].subItems[1]);
+            };
+            EXPECT_LE(moment(i - 1), moment(i)) << "row " << i;
         }
     }
 }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "schema.h"
 
@@ -33,6 +35,33 @@ MysqlConnection connectAsRoot(std::string_view database) {
 void mustExecute(MysqlConnection& connection, std::string_view statement) {
     EXPECT_TRUE(connection.execute(statement))
         << statement << "\n-> " << connection.errorNumber() << " " << connection.errorText();
+}
+
+std::vector<std::vector<std::string>> rowsOf(MysqlConnection& db, const std::string& statement) {
+    std::optional<StoredResult> result = db.query(statement);
+    if (!result) {
+        ADD_FAILURE() << statement << " -> " << db.errorNumber() << " " << db.errorText();
+        return {};
+    }
+    std::vector<std::vector<std::string>> rows;
+    for (const TextRow& row : readAllRows(*result)) {
+        std::vector<std::string>& out = rows.emplace_back();
+        for (const auto& cell : row) {
+            out.push_back(cell.value_or("NULL"));
+        }
+    }
+    return rows;
+}
+
+bool connectionEnded(MysqlConnection& observer, const std::string& id) {
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        if (rowsOf(observer, "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " +
+                                 id) == std::vector<std::vector<std::string>>{{"0"}}) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 void recreateEmptyOrvbase() {

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mysql_connection.h"
 
@@ -20,6 +21,13 @@ MysqlConnection connectAsRoot(std::string_view database = {});
 
 // Sends a statement that must succeed; a failure fails the current test with the server's text.
 void mustExecute(MysqlConnection& connection, std::string_view statement);
+
+// The rows of a statement that must succeed, NULL as "NULL".
+std::vector<std::vector<std::string>> rowsOf(MysqlConnection& db, const std::string& statement);
+
+// Waits until the server has ended the connection with this CONNECTION_ID(), as it does a moment
+// after the client said goodbye or the connection was killed; false if it does not.
+bool connectionEnded(MysqlConnection& observer, const std::string& id);
 
 // Drops orvbase (if any) and creates it empty, or with all eleven tables.
 void recreateEmptyOrvbase();

@@ -1,0 +1,68 @@
+// orv_report_bench: every report of orv_report against the bare client library on the same
+// server, in one run; prints the table of ratios. bench/run prepares the server and runs it.
+//
+//   orv_report_bench [--host HOST[:PORT]] [--rounds N] [--only TEXT]
+//
+// --only measures just the cases whose names contain TEXT, for example while profiling one.
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <string_view>
+
+#include "report_cases.h"
+#include "whole_number.h"
+
+namespace {
+
+using orv::bench::BenchOptions;
+
+bool readOptions(int argc, char** argv, BenchOptions& options) {
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string_view name = argv[i];
+        const std::string_view value = argv[i + 1];
+        if (name == "--host") {
+            options.host = value;
+        } else if (name == "--rounds") {
+            const std::optional<int> rounds = orv::parseWholeNumber(value);
+            if (!rounds || *rounds < 1) {
+                return false;
+            }
+            options.rounds = *rounds;
+        } else if (name == "--only") {
+            options.only = value;
+        } else {
+            return false;
+        }
+    }
+    return argc % 2 == 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    BenchOptions options;
+    options.memoryProbe = ORV_BENCH_MEMORY_PROBE;
+    if (!readOptions(argc, argv, options)) {
+        std::fputs("usage: orv_report_bench [--host HOST[:PORT]] [--rounds N] [--only TEXT]\n",
+                   stderr);
+        return 2;
+    }
+    // The windows are driven, never shown on a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    try {
+        orv::bench::ReportBench bench(options);
+        std::cout << "Station: " << bench.StationSummary() << " rows; " << options.rounds
+                  << " rounds, medians.\n\n";
+        orv::bench::PrintRatioTable(std::cout, bench.Run());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "orv_report_bench: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

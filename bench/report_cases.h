@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "messages.h"
+#include "mysql_connection.h"
+#include "ratio_table.h"
+#include "report_table.h"
+
+namespace orv::report {
+class TForm1;
+class TFormRAP;
+}  // namespace orv::report
+
+// The report program's cases, each its path as the window runs it (handlers called on the real
+// windows, which stay hidden except for the showing case) against the bare client library.
+namespace orv::bench {
+
+struct BenchOptions {
+    std::string host = "127.0.0.1";  // without a port, MYSQL_TCP_PORT applies
+    int rounds = 5;
+    std::string memoryProbe;  // the orv_bench_memory program
+    std::string only;         // measure only the cases whose names contain it
+};
+
+class ReportBench {
+  public:
+    explicit ReportBench(const BenchOptions& options);
+    ~ReportBench();
+
+    // The sizes of the tables the reports read, as one line.
+    std::string StationSummary();
+    // The chosen cases (all unless the options name some) in the order of the table, the peak
+    // memory last.
+    std::vector<TableRow> Run();
+
+  private:
+    RatioCase eventReport(const char* name);
+    RatioCase capacityReport(const char* name);
+    RatioCase batteryReport(const char* name);
+    RatioCase removedLamps(const char* name);
+    RatioCase employeeSearch(const char* name);
+    RatioCase sortByTextColumn(const char* name);
+    RatioCase sortByNumericColumn(const char* name);
+    RatioCase sortByColumn(const char* name, int column, unsigned field, bool asText);
+    RatioCase textReport(const char* name);
+    RatioCase spreadsheet(const char* name);
+    RatioCase showing(const char* name);
+    TableRow peakMemory(const char* name);
+
+    // Builds the event report unless the table holds it, for the cases that work on its table.
+    void requireEventReport();
+
+    TimedRun bareFetchOf(std::string statement);
+    static TimedRun timedClick(std::function<void()> click);
+    void requireNoMessage(const std::string& step) const;
+    void requireRows(const std::string& step, std::size_t expected) const;
+
+    BenchOptions options_;
+    report::TFormRAP* eventWindow_ = nullptr;
+    MessageRecorder recorder_;
+    std::unique_ptr<report::TForm1> form_;
+    MysqlConnection bare_;
+    QTemporaryDir output_;
+    std::string eventStatement_;
+};
+
+}  // namespace orv::bench

@@ -1,0 +1,211 @@
+// The programs against a server that goes away: a server of this test's own, stopped and started
+// again while the programs stay connected (the suite's server stays up), and a host that accepts
+// connections and never answers.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "admin/Unit1.h"
+#include "admin/Unit2.h"
+#include "fault_socket.h"
+#include "messages.h"
+#include "patch/Unit3.h"
+#include "report/Unit1.h"
+#include "report/UnitR.h"
+#include "schema.h"
+#include "test_server.h"
+#include "window_lookup.h"
+
+namespace orv {
+namespace {
+
+// A private server in a temporary folder, started and stopped by the project's script.
+class OwnServer {
+  public:
+    OwnServer() {
+        // A port that was free a moment ago.
+        port_ = test::SilentServer().port();
+        start();
+    }
+    ~OwnServer() { stop(); }
+
+    void start() { ASSERT_TRUE(run("start")) << "the test's own server did not start"; }
+    void stop() { ASSERT_TRUE(run("stop")); }
+    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
+
+  private:
+    bool run(const char* action) {
+        return QProcess::execute(
+                   QStringLiteral(ORV_SOURCE_DIR "/scripts/db"),
+                   {action, "--dir", folder_.path(), "--port", QString::number(port_)}) == 0;
+    }
+
+    QTemporaryDir folder_;
+    unsigned port_ = 0;
+};
+
+void fillOrvbase(const QString& host) {
+    MysqlConnection root;
+    ASSERT_TRUE(root.connect(host.toStdString(), "root", "", "")) << root.errorText();
+    test::mustExecute(root, schema::kCreateDatabaseStatement);
+    test::mustExecute(root, "USE orvbase");
+    for (const schema::TableStep& step : schema::tableSteps()) {
+        test::mustExecute(root, schema::createTableStatement(step));
+    }
+    test::mustExecute(root,
+                      "INSERT INTO event (Date, Time, TabNum, KSOB) VALUES "
+                      "('2013-05-01', '07:10:00', '0101', 12297), "
+                      "('2013-05-02', '08:00:00', '0102', 12289)");
+    test::mustExecute(root,
+                      "INSERT INTO worker (TabNum, Famile, ST, Uch, Brig, WTBNUM) VALUES "
+                      "('0101', 'A', 1, 0, 0, 501), ('0102', 'B', 1, 0, 0, 502)");
+}
+
+std::string workerCount(const QString& host) {
+    MysqlConnection root;
+    if (!root.connect(host.toStdString(), "root", "", "orvbase")) {
+        return "no connection: " + root.errorText();
+    }
+    return test::rowsOf(root, "SELECT COUNT(*) FROM worker").front().front();
+}
+
+// The query error message with the client library's number for a lost connection and its text.
+bool saysTheConnectionIsLost(const QStringList& messages) {
+    static const QRegularExpression lost("^Error #: (2006|2013)\rMessage: \\S");
+    return messages.size() == 1 && lost.match(messages.front()).hasMatch();
+}
+
+class ServerLoss : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fillOrvbase(server.host());
+        for (QMainWindow* program : {static_cast<QMainWindow*>(&reportProgram),
+                                     static_cast<QMainWindow*>(&adminProgram)}) {
+            control<QLineEdit>(program, "EditHOST").setText(server.host());
+            control<QPushButton>(program, "BitBtn3").click();
+            ASSERT_EQ(control<QLineEdit>(program, "Edit1").text(), QStringLiteral("Подключено"))
+                << recorder.texts().join(" | ").toStdString();
+        }
+        reportProgram.N3Click();
+        control<QCheckBox>(&events(), "CheckNUM").setChecked(false);
+        control<QDateEdit>(&events(), "DateTimePicker2").setDate(QDate(2013, 12, 31));
+        control<QPushButton>(&adminProgram, "BitBtn2").click();
+        ASSERT_TRUE(recorder.shown.empty()) << recorder.texts().join(" | ").toStdString();
+    }
+
+    report::TFormRAP& events() { return ownedWindow<report::TFormRAP>(&reportProgram, "FormRAP"); }
+    admin::TFormRAB& employees() { return ownedWindow<admin::TFormRAB>(&adminProgram, "FormRAB"); }
+    void buildEvents() { control<QPushButton>(&events(), "BitBtn1").click(); }
+    void pressInRegister(const char* button) { control<QPushButton>(&employees(), button).click(); }
+
+    OwnServer server;
+    MessageRecorder recorder;
+    report::TForm1 reportProgram;
+    admin::TForm1 adminProgram;
+};
+
+TEST_F(ServerLoss, WhileTheServerIsDownCommandsSayWhyAndChangeNothing) {
+    buildEvents();
+    ASSERT_EQ(reportProgram.reportTable().rows.size(), 2u);
+    server.stop();
+
+    buildEvents();
+    EXPECT_TRUE(saysTheConnectionIsLost(recorder.texts()))
+        << recorder.texts().join(" | ").toStdString();
+    EXPECT_TRUE(reportProgram.reportTable().rows.empty());
+    EXPECT_EQ(reportProgram.reportTable().columns.size(), 12u);
+    EXPECT_TRUE(reportProgram.reportConnected());
+    EXPECT_EQ(control<QLineEdit>(&reportProgram, "Edit1").text(), QStringLiteral("Подключено"));
+
+    for (const char* button : {"BitBtn1", "BitBtn3"}) {  // "Просмотр", "Удалить" of row 1
+        recorder.shown.clear();
+        control<QLineEdit>(&employees(), "Edit1").setText("1");
+        pressInRegister(button);
+        EXPECT_TRUE(saysTheConnectionIsLost(recorder.texts()))
+            << button << ": " << recorder.texts().join(" | ").toStdString();
+        EXPECT_TRUE(employees().employeeTable().rows.empty()) << button;
+    }
+
+    server.start();
+    EXPECT_EQ(workerCount(server.host()), "2");
+}
+
+TEST_F(ServerLoss, AfterTheServerIsBackTheNextCommandWorksWithoutARestart) {
+    server.stop();
+    buildEvents();
+    server.start();
+
+    // A change first: it goes on a new connection, once.
+    recorder.shown.clear();
+    control<QLineEdit>(&employees(), "Edit1").setText("1");
+    pressInRegister("BitBtn3");
+    EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join(" | ").toStdString();
+    EXPECT_EQ(workerCount(server.host()), "1");
+    ASSERT_EQ(employees().employeeTable().rows.size(), 1u);
+    EXPECT_EQ(employees().employeeTable().rows.front().caption, "2");
+
+    buildEvents();
+    EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join(" | ").toStdString();
+    EXPECT_EQ(reportProgram.reportTable().rows.size(), 2u);
+
+    pressInRegister("BitBtn1");
+    EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join(" | ").toStdString();
+    EXPECT_EQ(employees().employeeTable().rows.size(), 1u);
+}
+
+// Each connection command waits the connect timeout for the greeting that never comes; a hang
+// would run into the test's time limit.
+TEST(UnreachableHost, EveryConnectionCommandGivesUpAndSaysSo) {
+    test::SilentServer silent;
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(silent.port());
+    MessageRecorder recorder;
+    report::TForm1 reportProgram;
+    admin::TForm1 adminProgram;
+    patch::TFormNBS patchProgram;
+    const std::tuple<QWidget*, const char*, QString> commands[] = {
+        {&reportProgram, "BitBtn3", "Can not connect.\n"},
+        {&adminProgram, "BitBtn3", "Can not connect.\n"},
+        {&patchProgram, "BitBtn1", " Error Connect"},
+    };
+    for (const auto& [window, button, message] : commands) {
+        recorder.shown.clear();
+        control<QLineEdit>(window, "EditHOST").setText(host);
+        control<QPushButton>(window, button).click();
+        ASSERT_EQ(recorder.shown.size(), 1u) << window->objectName().toStdString();
+        EXPECT_TRUE(recorder.shown.front().text.startsWith(message))
+            << recorder.shown.front().text.toStdString();
+    }
+    EXPECT_FALSE(reportProgram.reportConnected());
+    EXPECT_FALSE(adminProgram.adminConnection().isOpen());
+}
+
+// A connection that fails replaces the working one: a report window that is still open says so
+// instead of showing an empty report as if it had been read.
+TEST(UnreachableHost, AReportAfterAFailedReconnectionSaysTheDatabaseIsNotConnected) {
+    test::recreateOrvbaseWithTables();
+    test::SilentServer silent;
+    MessageRecorder recorder;
+    report::TForm1 reportProgram;
+    control<QPushButton>(&reportProgram, "BitBtn3").click();
+    ASSERT_TRUE(reportProgram.reportConnected()) << recorder.texts().join(" | ").toStdString();
+    reportProgram.N3Click();
+    control<QLineEdit>(&reportProgram, "EditHOST")
+        .setText(QStringLiteral("127.0.0.1:%1").arg(silent.port()));
+    control<QPushButton>(&reportProgram, "BitBtn3").click();
+    ASSERT_EQ(recorder.shown.size(), 1u);
+
+    recorder.shown.clear();
+    control<QPushButton>(&ownedWindow<report::TFormRAP>(&reportProgram, "FormRAP"), "BitBtn1")
+        .click();
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("База не подключена")});
+    EXPECT_TRUE(reportProgram.reportTable().rows.empty());
+}
+
+}  // namespace
+}  // namespace orv
