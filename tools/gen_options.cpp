@@ -123,13 +123,13 @@ std::optional<LocalNow> parseEnd(std::string_view text) {
     return end;
 }
 
-struct OptionSpec {
+struct OptionEntry {
     std::string_view name;
     bool takesValue;
     Problem (*apply)(Typed& typed, std::string_view option, std::string_view value);
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionEntry kOptions[] = {
     {"--host", true,
      [](Typed& t, std::string_view o, std::string_view v) {
          return readText(o, v, false, t.options.host);
@@ -219,13 +219,13 @@ constexpr OptionSpec kOptions[] = {
      }},
 };
 
-const OptionSpec* findOption(std::string_view name) {
+const OptionEntry* findOption(std::string_view name) {
     if (name == "-h") {
         name = "--help";
     }
-    for (const OptionSpec& spec : kOptions) {
-        if (spec.name == name) {
-            return &spec;
+    for (const OptionEntry& entry : kOptions) {
+        if (entry.name == name) {
+            return &entry;
         }
     }
     return nullptr;
@@ -237,24 +237,24 @@ Problem readArguments(std::span<const std::string_view> arguments, Typed& typed)
         const std::string_view argument = arguments[i];
         const std::size_t equals = argument.find('=');
         const std::string_view name = argument.substr(0, equals);
-        const OptionSpec* spec = argument.starts_with("-") ? findOption(name) : nullptr;
-        if (!spec) {
+        const OptionEntry* entry = argument.starts_with("-") ? findOption(name) : nullptr;
+        if (!entry) {
             return argument.starts_with("-") ? "unknown option " + quoted(name)
                                              : "unexpected argument " + quoted(argument);
         }
         std::string_view value;
         if (equals != std::string_view::npos) {
-            if (!spec->takesValue) {
+            if (!entry->takesValue) {
                 return std::string(name) + " takes no value";
             }
             value = argument.substr(equals + 1);
-        } else if (spec->takesValue) {
+        } else if (entry->takesValue) {
             if (i + 1 == arguments.size()) {
                 return std::string(name) + " needs a value";
             }
             value = arguments[++i];
         }
-        if (Problem problem = spec->apply(typed, name, value)) {
+        if (Problem problem = entry->apply(typed, name, value)) {
             return problem;
         }
     }
