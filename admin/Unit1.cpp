@@ -74,6 +74,9 @@ void TForm1::BitBtn3Click() {
     // Connecting again replaces the connection; the one it replaces is closed first.
     if (const auto failure =
             ConnectWithFields(connection_, schema::kDatabaseName, AdminConnection)) {
+        // Right after a successful attempt the panel must stay, so that the user can try again.
+        Timer1->stop();
+        Panel1->setVisible(true);
         Edit1->setText(QStringLiteral("Ошибка"));
         showMessage(this, "Can not connect.\n" + failure->reason);
         return;

@@ -12,6 +12,7 @@
 
 #include "cp1251_codec.h"
 #include "employee_list.h"
+#include "filter_text.h"
 #include "messages.h"
 #include "report_table_model.h"
 #include "whole_number.h"
@@ -185,26 +186,43 @@ void TFormRAB::showTable() {
     }
 }
 
-EmployeeFilter TFormRAB::readFilter() const {
-    // A character the database cannot hold matches nothing, so it may stand as "?" here.
-    auto filterText = [this](EmployeeBox box) {
-        return cp1251::fromQStringReplacing(boxText(box));
-    };
+std::optional<EmployeeFilter> TFormRAB::readFilter() {
     EmployeeFilter filter;
-    filter.checkTN = CheckTN->isChecked();
-    filter.tabNum = filterText(EmployeeBox::TabNum);
-    filter.checkFAM = CheckFAM->isChecked();
-    filter.famile = filterText(EmployeeBox::Famile);
-    filter.checkUC = CheckUC->isChecked();
-    filter.section = filterText(EmployeeBox::Section);
-    filter.checkBR = CheckBR->isChecked();
-    filter.team = filterText(EmployeeBox::Team);
-    filter.checkST = CheckST->isChecked();
-    filter.station = filterText(EmployeeBox::Station);
+    const struct {
+        QCheckBox* check;
+        bool EmployeeFilter::*checked;
+        EmployeeBox box;
+        std::string EmployeeFilter::*text;
+    } filters[] = {
+        {CheckTN, &EmployeeFilter::checkTN, EmployeeBox::TabNum, &EmployeeFilter::tabNum},
+        {CheckFAM, &EmployeeFilter::checkFAM, EmployeeBox::Famile, &EmployeeFilter::famile},
+        {CheckUC, &EmployeeFilter::checkUC, EmployeeBox::Section, &EmployeeFilter::section},
+        {CheckBR, &EmployeeFilter::checkBR, EmployeeBox::Team, &EmployeeFilter::team},
+        {CheckST, &EmployeeFilter::checkST, EmployeeBox::Station, &EmployeeFilter::station},
+    };
+    for (const auto& [check, checked, box, text] : filters) {
+        filter.*checked = check->isChecked();
+        // A box whose filter is off is read by nothing that reaches the server.
+        if (!check->isChecked()) {
+            filter.*text = cp1251::fromQStringReplacing(boxText(box));
+            continue;
+        }
+        std::optional<std::string> typed =
+            FilterTextOrTell(this, boxText(box), QString::fromUtf8(describe(box).caption));
+        if (!typed) {
+            return std::nullopt;
+        }
+        filter.*text = std::move(*typed);
+    }
     return filter;
 }
 
 void TFormRAB::LoadEmployeeList(Warning warning) {
+    // Refused before anything changes: the list shown so far stays.
+    const std::optional<EmployeeFilter> filter = readFilter();
+    if (!filter) {
+        return;
+    }
     if (warning == Warning::Clear) {
         EditERR->clear();
     }
@@ -212,7 +230,7 @@ void TFormRAB::LoadEmployeeList(Warning warning) {
     table_.rows.clear();
     table_.columns.clear();
     SetEmployeeColumns();
-    const std::string statement = EmployeeListStatement(readFilter(), escaper());
+    const std::string statement = EmployeeListStatement(*filter, escaper());
     if (!connection_.isOpen()) {
         showTable();
         return;

@@ -54,7 +54,9 @@ class TFormRAB : public QWidget {
     void createControls();
     void FormResize();
     void showTable();
-    EmployeeFilter readFilter() const;
+    // Nothing, after telling the user, when a filter that is on holds a character that
+    // Windows-1251 lacks.
+    std::optional<EmployeeFilter> readFilter();
     // The boxes in Windows-1251, or nothing after telling the user which box holds a character
     // the database cannot store.
     std::optional<EmployeeBoxes> readBoxes();

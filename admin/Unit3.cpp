@@ -6,6 +6,7 @@
 
 #include "UnitERR.h"
 #include "connect_base.h"
+#include "messages.h"
 #include "mysql_connection.h"
 
 namespace orv::admin {
@@ -48,8 +49,10 @@ void TFormNBS::BitBtn8Click() {
 
 void TFormNBS::CreateDatabaseStep() {
     MysqlConnection server;
-    if (!ConnectOrTell(this, connection_, {}, server)) {
+    // The status reads "Ошибка" already while the message about it is shown.
+    if (const auto failure = ConnectWithFields(connection_, {}, server)) {
         Edit1->setText(QStringLiteral("Ошибка"));
+        showMessage(this, ConnectFailureMessage(*failure));
         return;
     }
     if (!server.execute(schema::kCreateDatabaseStatement)) {

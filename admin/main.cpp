@@ -4,7 +4,5 @@
 
 int main(int argc, char* argv[]) {
     orv::GuardedApplication app(argc, argv);
-    orv::admin::TForm1 window;
-    window.show();
-    return app.exec();
+    return orv::RunMainWindow([] { return std::make_unique<orv::admin::TForm1>(); });
 }

@@ -25,15 +25,18 @@ std::optional<ConnectFailure> ConnectWithFields(const ConnectionFields& fields,
     return std::nullopt;
 }
 
+QString ConnectFailureMessage(const ConnectFailure& failure) {
+    return failure.kind == ConnectFailure::Kind::UnsendableText ? failure.reason
+                                                                : QString(kConnectErrorMessage);
+}
+
 bool ConnectOrTell(QWidget* window, const ConnectionFields& fields, std::string_view database,
                    MysqlConnection& connection) {
     const std::optional<ConnectFailure> failure = ConnectWithFields(fields, database, connection);
     if (!failure) {
         return true;
     }
-    showMessage(window, failure->kind == ConnectFailure::Kind::UnsendableText
-                            ? failure->reason
-                            : QString(kConnectErrorMessage));
+    showMessage(window, ConnectFailureMessage(*failure));
     return false;
 }
 

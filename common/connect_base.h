@@ -32,6 +32,10 @@ std::optional<ConnectFailure> ConnectWithFields(const ConnectionFields& fields,
                                                 std::string_view database,
                                                 MysqlConnection& connection);
 
+// What the user is told of a failure: " Error Connect", or which box holds a character that
+// cannot be sent.
+QString ConnectFailureMessage(const ConnectFailure& failure);
+
 // The same, telling the user when it fails: " Error Connect", or which box holds a character that
 // cannot be sent.
 bool ConnectOrTell(QWidget* window, const ConnectionFields& fields, std::string_view database,

@@ -46,6 +46,8 @@ ConnectionFields addConnectionFields(QWidget* parent, QGridLayout* layout, int f
                                   "EditP", &fields.Label1);
     if (echo == PasswordEcho::Masked) {
         fields.EditP->setEchoMode(QLineEdit::Password);
+        // A "*" for each character, whatever the style's own mask character is.
+        fields.EditP->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     }
     return fields;
 }

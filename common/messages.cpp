@@ -10,6 +10,9 @@ MessageRecorder* activeRecorder = nullptr;
 
 MessageAnswer recordMessage(MessageRecorder& recorder, const ShownMessage& message) {
     recorder.shown.push_back(message);
+    if (recorder.onShow) {
+        recorder.onShow(message);
+    }
     if (!recorder.answers.empty()) {
         const MessageAnswer answer = recorder.answers.front();
         recorder.answers.pop_front();

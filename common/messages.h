@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -46,6 +47,8 @@ class MessageRecorder {
     std::deque<MessageAnswer> answers;
     std::deque<QString> fileNames;
     std::vector<SaveFileRequest> fileRequests;
+    // Called as each message is shown, for tests of what a window shows at that moment.
+    std::function<void(const ShownMessage&)> onShow;
 
     QStringList texts() const;
 };

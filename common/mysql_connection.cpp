@@ -8,7 +8,35 @@
 #include <charconv>
 #include <utility>
 
+#include "session_mode.h"
+
 namespace orv {
+namespace {
+
+// Reads the session's sql_mode and sets the safe one when it differs. False, with the server's
+// reason, when it could not be read or set: the session would then build statements that the
+// server reads otherwise.
+bool makeSessionModeSafe(MYSQL* mysql) {
+    constexpr std::string_view kRead = "SELECT @@SESSION.sql_mode";
+    if (mysql_real_query(mysql, kRead.data(), kRead.size()) != 0) {
+        return false;
+    }
+    MYSQL_RES* result = mysql_store_result(mysql);
+    if (!result) {
+        return false;
+    }
+    MYSQL_ROW row = mysql_fetch_row(result);
+    const std::string current = row && row[0] ? std::string(row[0]) : std::string();
+    mysql_free_result(result);
+    const std::string safe = SafeSessionMode(current);
+    if (safe == current) {
+        return true;
+    }
+    const std::string statement = SetSessionModeStatement(safe);
+    return mysql_real_query(mysql, statement.data(), statement.size()) == 0;
+}
+
+}  // namespace
 
 StoredResult::StoredResult(MYSQL_RES* result, MYSQL* streamedFrom)
     : result_(result),
@@ -138,7 +166,8 @@ MYSQL* MysqlConnection::open(const Target& target, unsigned& errorNumber, std::s
     const HostAndPort place = splitHostAndPort(target.host);
     if (!mysql_real_connect(mysql, place.host.c_str(), target.user.c_str(), target.password.c_str(),
                             target.database.empty() ? nullptr : target.database.c_str(), place.port,
-                            nullptr, 0)) {
+                            nullptr, 0) ||
+        !makeSessionModeSafe(mysql)) {
         errorNumber = mysql_errno(mysql);
         errorText = mysql_error(mysql);
         mysql_close(mysql);

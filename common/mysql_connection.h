@@ -84,6 +84,9 @@ std::string escapeForQuotes(std::string_view value);
 // would do it twice, so a change reports the loss instead. Any statement goes on a new
 // connection when the idle one shows that the server has closed it, as nothing was sent yet.
 // A lost transaction is reported before anything is reopened: the new connection is not in it.
+//
+// Every session, the first and each reopened one, gets the safe sql_mode of session_mode.h
+// before it serves a statement; a server that refuses it fails the connection with its reason.
 class MysqlConnection {
   public:
     static constexpr unsigned kConnectTimeoutSeconds = 5;
@@ -118,7 +121,8 @@ class MysqlConnection {
     const std::string& errorText() const { return errorText_; }
 
     // Escapes a value for use between quotes in a statement (needs an open connection, since
-    // the escaping depends on the connection's character set).
+    // the escaping depends on the connection's character set and on the session's sql_mode,
+    // which the client library follows as the server reports it).
     std::string escape(std::string_view value) const;
 
     MYSQL* handle() const { return mysql_; }

@@ -4,7 +4,5 @@
 
 int main(int argc, char* argv[]) {
     orv::GuardedApplication app(argc, argv);
-    orv::patch::TFormNBS window;
-    window.show();
-    return app.exec();
+    return orv::RunMainWindow([] { return std::make_unique<orv::patch::TFormNBS>(); });
 }

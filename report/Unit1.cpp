@@ -194,6 +194,7 @@ LoadResult TForm1::RunRowLoader(const Loader& load, RowCounting counting) {
     // A report window opened before a failed reconnection must not show an empty report as if
     // it had been read.
     if (!RequireConnection()) {
+        reportRowCount_ = 0;
         return {};
     }
     const LoadResult loaded = load(&reportDb_, table_);
@@ -290,17 +291,15 @@ bool TForm1::RequireConnection() {
 void TForm1::BitBtn3Click() {
     const auto credentials = readCredentials(connection_);
     if (const QString* problem = std::get_if<QString>(&credentials)) {
-        Edit1->setText(QStringLiteral("Ошибка"));
-        showMessage(this, *problem);
+        ShowConnectFailure(*problem);
         return;
     }
     const Credentials& typed = std::get<Credentials>(credentials);
     if (!reportDb_.connect(typed.host, typed.user, typed.password, "orvbase")) {
         // The connection it replaced is closed.
         reportConnected_ = false;
-        Edit1->setText(QStringLiteral("Ошибка"));
-        showMessage(
-            this, QStringLiteral("Can not connect.\n") + cp1251::toQString(reportDb_.errorText()));
+        ShowConnectFailure(QStringLiteral("Can not connect.\n") +
+                           cp1251::toQString(reportDb_.errorText()));
         return;
     }
     Timer1->start();
@@ -308,6 +307,15 @@ void TForm1::BitBtn3Click() {
     Memo1->setVisible(true);
     reportConnected_ = true;
     warnIfTableNamesAreCaseSensitive();
+}
+
+// A failed attempt right after a successful one must not let the panel hide: the user corrects
+// the boxes and connects again.
+void TForm1::ShowConnectFailure(const QString& message) {
+    Timer1->stop();
+    Panel1->setVisible(true);
+    Edit1->setText(QStringLiteral("Ошибка"));
+    showMessage(this, message);
 }
 
 void TForm1::warnIfTableNamesAreCaseSensitive() {

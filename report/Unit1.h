@@ -101,6 +101,7 @@ class TForm1 : public QMainWindow {
     void createReportWindows();
     void FormResize();
     void OpenReportWindow(QWidget* window, int dx, int dy);
+    void ShowConnectFailure(const QString& message);
     void warnIfTableNamesAreCaseSensitive();
     void showTable();
 

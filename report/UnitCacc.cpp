@@ -3,11 +3,12 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "Unit1.h"
-#include "cp1251_codec.h"
+#include "filter_text.h"
 #include "report_controls.h"
 
 namespace orv::report {
@@ -35,13 +36,19 @@ void TFormCACC::createControls() {
     connect(BitBtn1, &QPushButton::clicked, this, &TFormCACC::BitBtn1Click);
 }
 
-CapacityFilter TFormCACC::readFilter() const {
+std::optional<CapacityFilter> TFormCACC::readFilter() {
     CapacityFilter filter;
     filter.startDate = period_.DateTimePicker1->date();
     filter.endDate = period_.DateTimePicker2->date();
     filter.checkAll = CheckALL->isChecked();
-    // A character the database cannot hold matches no lamp, so it may simply stand as "?".
-    filter.lampNumber = cp1251::fromQStringReplacing(Edit1->text());
+    if (!filter.checkAll) {
+        std::optional<std::string> lampNumber =
+            FilterTextOrTell(this, Edit1->text(), Label3->text());
+        if (!lampNumber) {
+            return std::nullopt;
+        }
+        filter.lampNumber = std::move(*lampNumber);
+    }
     filter.radioSort = sorting_.RadioSORT.choice->checkedId() == 1 ? 1 : 0;
     filter.sortInd = sorting_.SortIND->isChecked();
     filter.checkLast = CheckLAST->isChecked();
@@ -49,6 +56,11 @@ CapacityFilter TFormCACC::readFilter() const {
 }
 
 void TFormCACC::BitBtn1Click() {
+    // Refused before anything changes: the report shown so far stays.
+    const std::optional<CapacityFilter> filter = readFilter();
+    if (!filter) {
+        return;
+    }
     frame_.ClearReportTable();
     frame_.DeclareReportColumns(capacityReportColumns());
     frame_.StartReportText();
@@ -57,7 +69,7 @@ void TFormCACC::BitBtn1Click() {
 
     MysqlConnection& connection = frame_.reportDb();
     const std::string statement = BuildCapacityStatement(
-        readFilter(), [&connection](std::string_view value) { return connection.escape(value); });
+        *filter, [&connection](std::string_view value) { return connection.escape(value); });
     frame_.RunRowLoader(
         [&statement](MysqlConnection* db, ReportTable& table) {
             return LoadCaccRows(db, statement, table);

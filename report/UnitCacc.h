@@ -4,6 +4,8 @@
 #include "report_controls.h"
 #include "report_window.h"
 
+#include <optional>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -23,7 +25,9 @@ class TFormCACC : public ReportWindow {
 
   private:
     void createControls();
-    CapacityFilter readFilter() const;
+    // Nothing, after telling the user, when the lamp number filter holds a character that
+    // Windows-1251 lacks.
+    std::optional<CapacityFilter> readFilter();
 
     TForm1& frame_;
 

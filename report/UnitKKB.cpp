@@ -9,6 +9,7 @@
 
 #include "Unit1.h"
 #include "cp1251_codec.h"
+#include "filter_text.h"
 #include "report_controls.h"
 
 namespace orv::report {
@@ -57,24 +58,44 @@ void TFormKKB::createControls() {
     connect(BitBtn1, &QPushButton::clicked, this, &TFormKKB::BitBtn1Click);
 }
 
-BatteryFilter TFormKKB::readFilter() const {
+std::optional<BatteryFilter> TFormKKB::readFilter() {
     BatteryFilter filter;
     filter.checkSt = CheckST->isChecked();
-    // Only read as numbers or shown in the notes: a character Windows-1251 lacks may stand as "?".
-    filter.stationText = cp1251::fromQStringReplacing(Edit1->text());
     filter.typeCode = std::max(0, typeChoice_->checkedId());
     filter.checkCbat = CheckCBAT->isChecked();
-    filter.capacityText = cp1251::fromQStringReplacing(EditC->text());
     filter.checkCk = CheckCK->isChecked();
-    filter.cyclesText = cp1251::fromQStringReplacing(EditCK->text());
     filter.checkTm = CheckTM->isChecked();
-    filter.ageText = cp1251::fromQStringReplacing(EditY->text());
+    const struct {
+        QCheckBox* check;
+        QLineEdit* box;
+        std::string BatteryFilter::*text;
+    } boxes[] = {{CheckST, Edit1, &BatteryFilter::stationText},
+                 {CheckCBAT, EditC, &BatteryFilter::capacityText},
+                 {CheckCK, EditCK, &BatteryFilter::cyclesText},
+                 {CheckTM, EditY, &BatteryFilter::ageText}};
+    for (const auto& [check, box, text] : boxes) {
+        // A box whose filter is off is read by nothing that reaches the server.
+        if (!check->isChecked()) {
+            filter.*text = cp1251::fromQStringReplacing(box->text());
+            continue;
+        }
+        std::optional<std::string> typed = FilterTextOrTell(this, box->text(), check->text());
+        if (!typed) {
+            return std::nullopt;
+        }
+        filter.*text = std::move(*typed);
+    }
     return filter;
 }
 
 void TFormKKB::BitBtn1Click() {
+    // Refused before anything changes: the report shown so far stays.
+    const std::optional<BatteryFilter> filter = readFilter();
+    if (!filter) {
+        return;
+    }
     frame_.SetReportName(kBatteryReportName);
-    const BatteryReport report = BuildBatteryReport(readFilter(), clock_());
+    const BatteryReport report = BuildBatteryReport(*filter, clock_());
     frame_.StartReportText();
     for (const std::string& line : report.titleLines) {
         frame_.AddReportTextLine(line);

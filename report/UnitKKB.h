@@ -4,6 +4,8 @@
 #include "report_clock.h"
 #include "report_window.h"
 
+#include <optional>
+
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
@@ -26,7 +28,9 @@ class TFormKKB : public ReportWindow {
 
   private:
     void createControls();
-    BatteryFilter readFilter() const;
+    // Nothing, after telling the user, when a filter that is on holds a character that
+    // Windows-1251 lacks.
+    std::optional<BatteryFilter> readFilter();
 
     TForm1& frame_;
     ReportClock clock_;

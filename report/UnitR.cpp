@@ -17,6 +17,7 @@
 #include "cp1251_codec.h"
 #include "event_codes.h"
 #include "event_report.h"
+#include "filter_text.h"
 #include "named_timer.h"
 #include "report_controls.h"
 
@@ -100,7 +101,7 @@ void TFormRAP::BitBtn1Click() {
     BuildEventReport();
 }
 
-EventFilter TFormRAP::readFilter() const {
+std::optional<EventFilter> TFormRAP::readFilter() {
     EventFilter filter;
     filter.startDate = DateTimePicker1->date();
     filter.endDate = DateTimePicker2->date();
@@ -108,8 +109,14 @@ EventFilter TFormRAP::readFilter() const {
     filter.startTime = MaskEdit1->text().toStdString();
     filter.endTime = MaskEdit2->text().toStdString();
     filter.checkNum = CheckNUM->isChecked();
-    // A character the database cannot hold matches no lamp, so it may simply stand as "?".
-    filter.lampNumber = cp1251::fromQStringReplacing(Edit1->text());
+    if (filter.checkNum) {
+        std::optional<std::string> lampNumber =
+            FilterTextOrTell(this, Edit1->text(), CheckNUM->text());
+        if (!lampNumber) {
+            return std::nullopt;
+        }
+        filter.lampNumber = std::move(*lampNumber);
+    }
     for (int i = 0; i < CheckListSOB->count(); ++i) {
         if (CheckListSOB->item(i)->checkState() == Qt::Checked) {
             filter.checkedItems.push_back(i);
@@ -121,6 +128,11 @@ EventFilter TFormRAP::readFilter() const {
 }
 
 void TFormRAP::BuildEventReport() {
+    // Refused before anything changes: the report shown so far stays.
+    const std::optional<EventFilter> filter = readFilter();
+    if (!filter) {
+        return;
+    }
     frame_.SetReportName(kEventReportName);
     frame_.ClearReportTable();
     frame_.StartReportText();
@@ -128,7 +140,7 @@ void TFormRAP::BuildEventReport() {
 
     MysqlConnection& connection = frame_.reportDb();
     const EventStatement built = BuildEventStatement(
-        readFilter(), [&connection](std::string_view value) { return connection.escape(value); });
+        *filter, [&connection](std::string_view value) { return connection.escape(value); });
     MaskEdit1->setText(QString::fromStdString(built.startTimeText));
     MaskEdit2->setText(QString::fromStdString(built.endTimeText));
 

@@ -3,6 +3,8 @@
 #include "event_report.h"
 #include "report_window.h"
 
+#include <optional>
+
 class QButtonGroup;
 class QCheckBox;
 class QDateEdit;
@@ -34,7 +36,9 @@ class TFormRAP : public ReportWindow {
   private:
     void createControls();
     void FormResize();
-    EventFilter readFilter() const;
+    // Nothing, after telling the user, when the lamp number filter holds a character that
+    // Windows-1251 lacks.
+    std::optional<EventFilter> readFilter();
 
     TForm1& frame_;
 

@@ -6,6 +6,7 @@
 
 #include "Unit1.h"
 #include "cp1251_codec.h"
+#include "filter_text.h"
 #include "messages.h"
 #include "report_controls.h"
 
@@ -63,21 +64,35 @@ void TFormWORK::createControls() {
     connect(BitBtn1, &QPushButton::clicked, this, &TFormWORK::BitBtn1Click);
 }
 
-EmployeeFilter TFormWORK::readFilter() const {
+std::optional<EmployeeFilter> TFormWORK::readFilter() {
     EmployeeFilter filter;
     for (const FilterControls& controls : filterControls()) {
-        filter.*controls.checked = (this->*controls.check)->isChecked();
-        // Every value only filters: a character Windows-1251 lacks may stand as "?", which
-        // matches no employee (and is no whole number).
-        filter.*controls.text = cp1251::fromQStringReplacing((this->*controls.box)->text());
+        const bool checked = (this->*controls.check)->isChecked();
+        const QString typed = (this->*controls.box)->text();
+        filter.*controls.checked = checked;
+        // A box whose filter is off is read by nothing that reaches the server.
+        if (!checked) {
+            filter.*controls.text = cp1251::fromQStringReplacing(typed);
+            continue;
+        }
+        std::optional<std::string> text =
+            FilterTextOrTell(this, typed, QString::fromUtf8(controls.caption));
+        if (!text) {
+            return std::nullopt;
+        }
+        filter.*controls.text = std::move(*text);
     }
     return filter;
 }
 
 void TFormWORK::BitBtn1Click() {
+    const std::optional<EmployeeFilter> filter = readFilter();
+    if (!filter) {
+        return;
+    }
     MysqlConnection& connection = frame_.reportDb();
     const auto built = BuildEmployeeStatement(
-        readFilter(), [&connection](std::string_view value) { return connection.escape(value); });
+        *filter, [&connection](std::string_view value) { return connection.escape(value); });
     if (const auto* refused = std::get_if<NotAWholeNumber>(&built)) {
         // Refused before anything changes: the report shown so far stays.
         showMessage(this,

@@ -5,6 +5,8 @@
 #include "employee_report.h"
 #include "report_window.h"
 
+#include <optional>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -39,7 +41,9 @@ class TFormWORK : public ReportWindow {
     static std::span<const FilterControls> filterControls();
 
     void createControls();
-    EmployeeFilter readFilter() const;
+    // Nothing, after telling the user, when a filter that is on holds a character that
+    // Windows-1251 lacks.
+    std::optional<EmployeeFilter> readFilter();
 
     TForm1& frame_;
 

@@ -148,12 +148,18 @@ bool HoldsRemovedLampsReport(std::string_view reportName, const ReportTable& tab
 ListRowIndex::ListRowIndex(const ReportTable& table, int column) {
     firstRow_.reserve(table.rows.size());
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
-        firstRow_.try_emplace(std::string(ReportTable::cellText(table.rows[i], column)),
-                              static_cast<int>(i));
+        // A row without a number (a NULL shows as the empty text) belongs to no one.
+        if (const std::string_view key = ReportTable::cellText(table.rows[i], column);
+            !key.empty()) {
+            firstRow_.try_emplace(std::string(key), static_cast<int>(i));
+        }
     }
 }
 
 int ListRowIndex::FindListRow(std::string_view text) const {
+    if (text.empty()) {
+        return -1;
+    }
     const auto found = firstRow_.find(text);
     return found == firstRow_.end() ? -1 : found->second;
 }

@@ -107,7 +107,8 @@ std::string removedLampsTitleLine();
 bool HoldsRemovedLampsReport(std::string_view reportName, const ReportTable& table);
 
 // Looks up rows by the exact text of one column: the first row from the top, in the order the
-// rows had when the lookup was made. Make a new one after the rows were reordered.
+// rows had when the lookup was made. Make a new one after the rows were reordered. An empty text
+// is no number: it never finds a row, and a row holding it is never found.
 class ListRowIndex {
   public:
     ListRowIndex(const ReportTable& table, int column);

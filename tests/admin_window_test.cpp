@@ -79,6 +79,12 @@ TEST_F(AdminWindow, ConnectingEnablesTheRegisterAndHidesThePanelLater) {
     EXPECT_TRUE(recorder.shown.empty()) << joined(recorder).toStdString();
 }
 
+TEST_F(AdminWindow, ThePasswordShowsAStarForEachCharacter) {
+    auto& password = control<QLineEdit>(&form, "EditP");
+    password.setText(QStringLiteral("пa1!"));
+    EXPECT_EQ(password.displayText(), "****");
+}
+
 TEST_F(AdminWindow, AFailedConnectSaysWhyOnTheNextLine) {
     struct Case {
         const char* host;
@@ -124,6 +130,9 @@ TEST_F(AdminWindow, ReconnectingClosesTheReplacedConnectionAndAFailureLeavesNone
     EXPECT_TRUE(test::connectionEnded(db, second));
     EXPECT_FALSE(form.adminConnection().isOpen());
     EXPECT_EQ(control<QLineEdit>(&form, "Edit1").text(), QStringLiteral("Ошибка"));
+    // The panel stays, so that the user can correct the password and connect again.
+    EXPECT_FALSE(control<QTimer>(&form, "Timer1").isActive());
+    EXPECT_TRUE(control<QWidget>(&form, "Panel1").isVisibleTo(&form));
     // The register stays reachable and sends nothing.
     ASSERT_TRUE(control<QPushButton>(&form, "BitBtn2").isEnabled());
     recorder.shown.clear();
@@ -298,11 +307,18 @@ TEST_F(CreateDatabase, AConnectionThatCannotBeMadeIsToldAtEachStepAndSendsNothin
     };
     test::mustExecute(db, "DROP DATABASE orvbase");
     GeneralLog log(db);
+    // The status of the database step is shown before the message about it.
+    QStringList statusWhenTold;
+    recorder.onShow = [&](const ShownMessage&) { statusWhenTold << statusText(); };
     for (const auto& [password, message] : cases) {
         recorder.shown.clear();
+        statusWhenTold.clear();
+        control<QLineEdit>(&creation(), "Edit1").setText("OK");
         pressCreate("root", password);
         EXPECT_EQ(recorder.texts(), QStringList(12, message));
         EXPECT_EQ(statusText(), QStringLiteral("Ошибка"));
+        ASSERT_FALSE(statusWhenTold.isEmpty());
+        EXPECT_EQ(statusWhenTold.front(), QStringLiteral("Ошибка"));
     }
     EXPECT_TRUE(form.errorWindow().errorLines().isEmpty());
     EXPECT_TRUE(log.statements("argument LIKE 'CREATE %'").empty());
@@ -453,7 +469,6 @@ TEST_F(Register, FiltersCompareEachCheckedBoxExactly) {
         // The server reads a quoted number up to its first non-digit, as the filter always did.
         {{"CheckST"}, {{"EditST", "2\" OR \"1\"=\"1"}}, {"3"}},
         {{"CheckTN", "CheckST"}, {{"EditTN", "0103"}, {"EditST", "2"}}, {"3"}},
-        {{"CheckFAM"}, {{"EditF", QStringLiteral("A😀")}}, {}},
     };
     for (const Case& c : cases) {
         for (const char* name : {"CheckTN", "CheckFAM", "CheckUC", "CheckBR", "CheckST"}) {
@@ -466,6 +481,31 @@ TEST_F(Register, FiltersCompareEachCheckedBoxExactly) {
             << (c.typed.empty() ? "" : c.typed.front().second.toStdString());
         EXPECT_EQ(control<QLineEdit>(&rab(), "EditNN").text(), QString::number(c.ids.size()));
     }
+    EXPECT_TRUE(recorder.shown.empty()) << joined(recorder).toStdString();
+}
+
+// Standing as "?", a character Windows-1251 lacks would find a stored "?": the filter is refused,
+// naming its box, and the list stays as it was. A box whose filter is off may hold anything.
+TEST_F(Register, AFilterCharacterWindows1251LacksIsRefusedNamingItsBox) {
+    insertWorker("'0101', 'A?', 'n', 'p', 1, 2, 3, 't', 1, '', '', ''");
+    insertWorker("'0102', 'B', 'n', 'p', 1, 2, 3, 't', 1, '', '', ''");
+    open();
+    check("CheckFAM").setChecked(true);
+    type({{"EditF", "B"}});
+    press("BitBtn1");
+    ASSERT_EQ(listedIds(), std::vector<std::string>{"2"});
+
+    type({{"EditF", QStringLiteral("A😀")}});
+    press("BitBtn1");
+    EXPECT_EQ(recorder.texts(),
+              QStringList{QStringLiteral(
+                  "Ошибка: поле «Фамилия» содержит символы, которых нет в кодировке базы: 😀")});
+    EXPECT_EQ(listedIds(), std::vector<std::string>{"2"});
+
+    recorder.shown.clear();
+    check("CheckFAM").setChecked(false);
+    press("BitBtn1");
+    EXPECT_EQ(listedIds(), (std::vector<std::string>{"1", "2"}));
     EXPECT_TRUE(recorder.shown.empty()) << joined(recorder).toStdString();
 }
 

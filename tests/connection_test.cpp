@@ -10,6 +10,7 @@
 #include "fault_socket.h"
 #include "mysql_connection.h"
 #include "schema.h"
+#include "session_mode.h"
 #include "test_server.h"
 
 namespace orv {
@@ -137,6 +138,69 @@ TEST(MysqlConnection, EscapedValuesStayOneValueBetweenDoubleQuotes) {
         ASSERT_TRUE(result && result->next()) << connection.errorText();
         EXPECT_EQ(result->cell(0), std::optional<std::string_view>(value));
         EXPECT_FALSE(result->next());
+    }
+}
+
+TEST(SessionMode, QuotingModesGoStrictModeComesAndTheRestStays) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_AUTO_CREATE_USER,NO_ENGINE_"
+         "SUBSTITUTION",
+         "STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_AUTO_CREATE_USER,NO_ENGINE_"
+         "SUBSTITUTION"},
+        {"", "STRICT_TRANS_TABLES"},
+        {"NO_BACKSLASH_ESCAPES", "STRICT_TRANS_TABLES"},
+        {"ANSI_QUOTES,STRICT_ALL_TABLES", "STRICT_ALL_TABLES"},
+        // A combined mode would set ANSI_QUOTES again; what it brought besides stays.
+        {"REAL_AS_FLOAT,PIPES_AS_CONCAT,ANSI_QUOTES,IGNORE_SPACE,ANSI",
+         "STRICT_TRANS_TABLES,REAL_AS_FLOAT,PIPES_AS_CONCAT,IGNORE_SPACE"},
+        {"PIPES_AS_CONCAT,ANSI_QUOTES,IGNORE_SPACE,ORACLE,NO_KEY_OPTIONS",
+         "STRICT_TRANS_TABLES,PIPES_AS_CONCAT,IGNORE_SPACE,NO_KEY_OPTIONS"},
+        {"TRADITIONAL,STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES", "TRADITIONAL,STRICT_TRANS_TABLES"},
+        {",,ANSI_QUOTES,", "STRICT_TRANS_TABLES"},
+    };
+    for (const auto& [server, safe] : cases) {
+        EXPECT_EQ(SafeSessionMode(server), safe) << server;
+    }
+    EXPECT_EQ(SetSessionModeStatement("STRICT_TRANS_TABLES,X'; DROP"),
+              "SET SESSION sql_mode='STRICT_TRANS_TABLES,XDROP'");
+}
+
+// Whatever sql_mode the server gives new sessions, ours read our statements as we build them:
+// the first session and one opened again after a loss.
+TEST(MysqlConnection, EverySessionReadsValuesAsEscapedAndRefusesWhatDoesNotFit) {
+    const std::pair<const char*, test::GlobalSqlMode::Change> modes[] = {
+        {"NO_BACKSLASH_ESCAPES", test::GlobalSqlMode::Change::Add},
+        {"ANSI_QUOTES", test::GlobalSqlMode::Change::Add},
+        {"ANSI,NO_BACKSLASH_ESCAPES", test::GlobalSqlMode::Change::Replace},
+        {"", test::GlobalSqlMode::Change::Replace},
+    };
+    const std::string hostile[] = {"x\" OR \"1\"=\"1", "\\\"", "end\\", "'\"'"};
+    test::recreateEmptyOrvbase();
+    MysqlConnection observer = test::connectAsRoot();
+    for (const auto& [mode, change] : modes) {
+        SCOPED_TRACE(mode);
+        test::GlobalSqlMode serverMode(mode, change);
+        MysqlConnection connection = test::connectAsRoot(schema::kDatabaseName);
+        test::mustExecute(connection, "CREATE TABLE fits (c CHAR(5))");
+        for (int session = 0; session < 2; ++session) {
+            const std::string sessionMode =
+                test::rowsOf(connection, "SELECT @@SESSION.sql_mode").front().front();
+            EXPECT_EQ(sessionMode.find("ANSI_QUOTES"), std::string::npos) << sessionMode;
+            EXPECT_EQ(sessionMode.find("NO_BACKSLASH_ESCAPES"), std::string::npos) << sessionMode;
+            EXPECT_NE(sessionMode.find("STRICT_"), std::string::npos) << sessionMode;
+            for (const std::string& value : hostile) {
+                EXPECT_EQ(test::rowsOf(connection, "SELECT \"" + connection.escape(value) + "\""),
+                          std::vector<std::vector<std::string>>{{value}});
+            }
+            EXPECT_FALSE(connection.execute("INSERT INTO fits VALUES (\"123456\")"));
+            EXPECT_EQ(connection.errorNumber(), 1406u) << connection.errorText();
+
+            const std::string id =
+                test::rowsOf(connection, "SELECT CONNECTION_ID()").front().front();
+            test::mustExecute(observer, "KILL CONNECTION " + id);
+            ASSERT_TRUE(test::connectionEnded(observer, id));
+        }
+        test::mustExecute(observer, "DROP TABLE orvbase.fits");
     }
 }
 

@@ -444,6 +444,34 @@ TEST_F(GeneratedDatabase, RowsComeBackInDeliveryOrderWithTheirBytesIntact) {
     }
 }
 
+// A station's server may run with quotes as names, backslashes as plain characters or no strict
+// mode; the generator's statements mean the same there.
+TEST_F(GeneratedDatabase, ServerModesChangeNothingThatIsStored) {
+    const HistoryOptions options = tinyStation();
+    const StationHistory h = gen::generateHistoryInMemory(options);
+    const std::pair<const char*, test::GlobalSqlMode::Change> modes[] = {
+        {"ANSI_QUOTES,NO_BACKSLASH_ESCAPES", test::GlobalSqlMode::Change::Add},
+        {"", test::GlobalSqlMode::Change::Replace},
+    };
+    for (const auto& [mode, change] : modes) {
+        SCOPED_TRACE(mode);
+        const test::GlobalSqlMode serverMode(mode, change);
+        server = test::connectAsRoot();
+        load(options);
+        const std::vector<TextRow> workers =
+            rows("SELECT TabNum, Famile, COMMENT FROM " + std::string(kDatabase) +
+                 ".worker ORDER BY DATA_ID");
+        ASSERT_EQ(workers.size(), h.workers.size());
+        for (std::size_t i = 0; i < workers.size(); ++i) {
+            EXPECT_EQ(workers[i],
+                      (TextRow{h.workers[i].tabNum, h.workers[i].famile, h.workers[i].comment}))
+                << "worker row " << i;
+        }
+        EXPECT_EQ(rowCount("event"), h.events.size());
+        EXPECT_EQ(rowCount("BATTLOG"), h.batteryParameterLog.size());
+    }
+}
+
 TEST_F(GeneratedDatabase, PreparationNeverMixesTwoHistoriesAndFailuresCarryTheServersNumber) {
     const auto serverErrorOf = [&](auto action) -> unsigned {
         try {

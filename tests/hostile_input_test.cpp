@@ -4,7 +4,8 @@
 // sends with a plain value, or sends statements of the same structure as with a plain value; no
 // table changes but the one its statements name, and the register keeps exactly what was typed.
 // Windows, boxes, buttons and check boxes are found by walking the windows, so that new ones are
-// covered without a change here.
+// covered without a change here. All of it runs again with server-wide sql_modes that stations
+// set: quotes as names, backslashes as plain characters, and no strict mode.
 #include <gtest/gtest.h>
 
 #include <QAbstractSpinBox>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "admin/Unit1.h"
@@ -203,9 +205,26 @@ constexpr const char* kWorkerRows =
     "('0102', 'D', 'E', 'F', 2, 0, 0, '12', 502, '', '', '')";
 constexpr int kWorkerRowCount = 2;
 
-class HostileInput : public ::testing::Test {
+// The server's global sql_mode during a run.
+struct ServerMode {
+    const char* name;
+    const char* modes;
+    test::GlobalSqlMode::Change change;
+};
+
+constexpr ServerMode kServerModes[] = {
+    {"ServersOwn", "", test::GlobalSqlMode::Change::Add},
+    {"NoBackslashEscapes", "NO_BACKSLASH_ESCAPES", test::GlobalSqlMode::Change::Add},
+    {"AnsiQuotes", "ANSI_QUOTES", test::GlobalSqlMode::Change::Add},
+    {"AnsiQuotesAndNoBackslashEscapes", "ANSI_QUOTES,NO_BACKSLASH_ESCAPES",
+     test::GlobalSqlMode::Change::Add},
+    {"NoStrictMode", "", test::GlobalSqlMode::Change::Replace},
+};
+
+class HostileInput : public ::testing::TestWithParam<ServerMode> {
   protected:
     void SetUp() override {
+        serverMode.emplace(GetParam().modes, GetParam().change);
         test::recreateOrvbaseWithTables();
         db = test::connectAsRoot(schema::kDatabaseName);
         test::mustExecute(db,
@@ -312,7 +331,8 @@ class HostileInput : public ::testing::Test {
                   const QString& typed) {
         reset(window, checked);
         Outcome outcome;
-        const auto before = fingerprint();
+        // The fixture as it started, which reset() has just made sure of.
+        const auto& before = pristine;
         log->clear();
         if (box) {
             setTextOf(box, typed);
@@ -431,6 +451,7 @@ class HostileInput : public ::testing::Test {
         summary.push_back(line);
     }
 
+    std::optional<test::GlobalSqlMode> serverMode;
     MysqlConnection db;
     std::string ownThread;
     std::map<std::string, std::string> pristine;
@@ -444,7 +465,7 @@ class HostileInput : public ::testing::Test {
     std::optional<test::GeneralLog> log;
 };
 
-TEST_F(HostileInput, NoTypedTextChangesAStatementOrReachesAnotherTable) {
+TEST_P(HostileInput, NoTypedTextChangesAStatementOrReachesAnotherTable) {
     const std::vector<QWidget*> windows = windowsWithTextBoxes();
     // The walk must reach into each program, its report and register windows included.
     for (const char* expected :
@@ -481,14 +502,19 @@ TEST_F(HostileInput, NoTypedTextChangesAStatementOrReachesAnotherTable) {
         }
     }
 
-    // What each hostile text produced, for the record, when asked for.
+    // What each hostile text produced under each server mode, for the record, when asked for.
     if (const QString file = qEnvironmentVariable("ORV_HOSTILE_SUMMARY"); !file.isEmpty()) {
-        std::ofstream out(file.toStdString());
+        std::ofstream out(file.toStdString(), std::ios::app);
         for (const std::string& line : summary) {
-            out << line << "\n";
+            out << GetParam().name << ": " << line << "\n";
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ServerModes, HostileInput, ::testing::ValuesIn(kServerModes),
+                         [](const ::testing::TestParamInfo<ServerMode>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace orv

@@ -555,7 +555,7 @@ TEST(ListRowIndex, FindsTheFirstRowFromTheTopInTheCurrentOrder) {
     EXPECT_EQ(byLamp.FindListRow("0000"), -1);
     EXPECT_EQ(byLamp.FindListRow("000002 "), -1);
     EXPECT_EQ(byPerson.FindListRow("25"), 0);
-    EXPECT_EQ(byPerson.FindListRow(""), 3);
+    EXPECT_EQ(byPerson.FindListRow(""), -1);  // no number is no one's number
     EXPECT_EQ(byPerson.FindListRow("7"), 1);
 
     // Sorted by "N" descending, the upper of the two rows with 25 is now lamp 000003.

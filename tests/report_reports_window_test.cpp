@@ -567,6 +567,31 @@ TEST_F(RemovedLamps, SearchByPersonnelNumberFillsTheUpperRowInTheCurrentOrder) {
     EXPECT_EQ(noMessages(), "");
 }
 
+TEST_F(RemovedLamps, ALampWithoutAPersonnelNumberIsGivenNoHolder) {
+    test::mustExecute(db,
+                      "INSERT INTO event (Date, Time, TabNum, KSOB, WTBNUM) VALUES "
+                      "('2013-09-06', '12:00:00', '000010', 12297, NULL), "
+                      "('2013-09-06', '12:00:00', '', 12297, 110)");
+    test::mustExecute(db, cp("INSERT INTO worker (TabNum, Famile, WTBNUM) VALUES "
+                             "('000077', 'Чужой', NULL), ('', 'Безномерной', 110)"));
+    click(lamps(), "BitBtn1");
+    const auto surnameOf = [this](const std::string& lamp) {
+        const auto rows = holders();
+        const auto found = std::find_if(rows.begin(), rows.end(),
+                                        [&lamp](const auto& row) { return row.first == lamp; });
+        return found == rows.end() ? std::string("not listed") : found->second;
+    };
+    // The lamp without a lamp number has a personnel number, which finds its holder.
+    search(false);
+    EXPECT_EQ(surnameOf(""), "");
+    EXPECT_EQ(surnameOf("000010"), "");
+    search(true);
+    EXPECT_EQ(surnameOf(""), "Безномерной");
+    EXPECT_EQ(surnameOf("000010"), "");
+    EXPECT_EQ(surnameOf("000002"), "Козлов");
+    EXPECT_EQ(noMessages(), "");
+}
+
 TEST_F(RemovedLamps, SearchLeavesOtherReportsAlone) {
     search(false);  // nothing built yet
     EXPECT_TRUE(form.reportTable().columns.empty());
@@ -816,6 +841,55 @@ TEST_F(GeneratedStation, EmployeesByStation) {
     ASSERT_GT(onStation1, 0u);
     EXPECT_EQ(form.reportTable().rows.size(), onStation1);
     EXPECT_EQ(noMessages(), "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Filters
+
+// Standing as "?", a character Windows-1251 lacks would find a stored "?": a filter that is on
+// refuses it, naming its box, before anything changes. A filter that is off may hold anything.
+TEST_F(Reports, AFilterCharacterWindows1251LacksIsRefusedNamingItsBox) {
+    struct Case {
+        void (TForm1::*open)();
+        const char* window;
+        const char* check;
+        bool checkOn;  // the position of the check box that puts the box to use
+        const char* box;
+        QString caption;
+    };
+    const Case cases[] = {
+        {&TForm1::N3Click, "FormRAP", "CheckNUM", true, "Edit1", QStringLiteral("Инд.номер")},
+        {&TForm1::N1Click, "FormCACC", "CheckALL", false, "Edit1", QStringLiteral("Инд.номер")},
+        {&TForm1::BatClick, "FormKKB", "CheckST", true, "Edit1", QStringLiteral("Зар.ст")},
+        {&TForm1::BatClick, "FormKKB", "CheckCK", true, "EditCK", QStringLiteral("Кол.циклов >")},
+        {&TForm1::WORKERClick, "FormWORK", "CheckFAM", true, "EditF", QStringLiteral("Фамилия")},
+        {&TForm1::WORKERClick, "FormWORK", "CheckINDN", true, "EditINDN",
+         QStringLiteral("Инд.номер")},
+    };
+    form.WORKERClick();
+    click(employees(), "BitBtn1");
+    ASSERT_EQ(form.reportName(), "sWORK");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        (form.*c.open)();
+        QWidget& window = ownedWindow<QWidget>(&form, c.window);
+        in<QLineEdit>(window, c.box).setText(QStringLiteral("1😀"));
+        in<QCheckBox>(window, c.check).setChecked(!c.checkOn);
+        recorder.shown.clear();
+        click(window, "BitBtn1");
+        EXPECT_TRUE(recorder.shown.empty()) << noMessages();
+        in<QCheckBox>(window, c.check).setChecked(c.checkOn);
+        const std::string shownReport = form.reportName();
+        const std::vector<std::string> shownCaptions = captions();
+        click(window, "BitBtn1");
+        EXPECT_EQ(recorder.texts(),
+                  QStringList{QStringLiteral("Ошибка: поле «%1» содержит символы, которых нет в "
+                                             "кодировке базы: 😀")
+                                  .arg(c.caption)});
+        EXPECT_EQ(form.reportName(), shownReport);
+        EXPECT_EQ(captions(), shownCaptions);
+        in<QLineEdit>(window, c.box).setText("1");
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "Unit1.h"
 #include "UnitR.h"
@@ -85,6 +86,12 @@ TEST_F(ReportWindow, ReportWindowsDoNotOpenBeforeAConnection) {
     EXPECT_FALSE(eventWindow().isVisible());
 }
 
+TEST_F(ReportWindow, ThePasswordShowsAStarForEachCharacter) {
+    auto& password = control<QLineEdit>(&form, "EditP");
+    password.setText(QStringLiteral("пa1!"));
+    EXPECT_EQ(password.displayText(), "****");
+}
+
 TEST_F(ReportWindow, AFailedConnectionSaysWhyAndReportsStayClosed) {
     control<QLineEdit>(&form, "EditP").setText("wrong");
     control<QPushButton>(&form, "BitBtn3").click();
@@ -104,6 +111,35 @@ TEST_F(ReportWindow, ConnectingShowsTheNotesAndHidesThePanelLater) {
     form.Timer1Timer();
     EXPECT_FALSE(control<QWidget>(&form, "Panel1").isVisibleTo(&form));
     EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join(" | ").toStdString();
+}
+
+TEST_F(ReportWindow, AFailedReconnectionLeavesThePanelToConnectAgain) {
+    connectForm();
+    buildEvents();
+    form.Timer2Timer();
+    ASSERT_EQ(control<QLineEdit>(&form, "EditSTR").text(), "4");
+
+    control<QLineEdit>(&form, "EditP").setText("wrong");
+    control<QPushButton>(&form, "BitBtn3").click();
+    EXPECT_EQ(control<QLineEdit>(&form, "Edit1").text(), QStringLiteral("Ошибка"));
+    // The timer of the first connection must not hide the panel now.
+    QTest::qWait(1300);
+    EXPECT_TRUE(control<QWidget>(&form, "Panel1").isVisibleTo(&form));
+
+    // The report window still open says why it cannot build, and the count is no longer the
+    // previous report's.
+    recorder.shown.clear();
+    control<QPushButton>(&eventWindow(), "BitBtn1").click();
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("База не подключена")});
+    form.Timer2Timer();
+    EXPECT_EQ(control<QLineEdit>(&form, "EditSTR").text(), "0");
+
+    control<QLineEdit>(&form, "EditP").setText("");
+    recorder.shown.clear();
+    connectForm();
+    buildEvents();
+    EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join(" | ").toStdString();
+    EXPECT_EQ(form.reportTable().rows.size(), 4u);
 }
 
 TEST_F(ReportWindow, OpeningAReportWindowHidesTheOthers) {

@@ -137,11 +137,15 @@ class EventReportInCalc : public SpreadsheetInCalc {
             "('2013-06-02', '00:00:05', '7', 12289, 1, 2, 3, 501, 0, 0)");
     }
 
-    void connectAndBuildEvents() {
+    void connectForm() {
         control<QLineEdit>(&form, "EditHOST").setText(QString::fromLatin1(test::kHost.data()));
         control<QPushButton>(&form, "BitBtn3").click();
         ASSERT_EQ(control<QLineEdit>(&form, "Edit1").text(), QStringLiteral("Подключено"))
             << recorder.texts().join(" | ").toStdString();
+    }
+
+    void connectAndBuildEvents() {
+        connectForm();
         form.N3Click();
         auto& window = ownedWindow<TFormRAP>(&form, "FormRAP");
         control<QDateEdit>(&window, "DateTimePicker2").setDate(QDate(2013, 12, 31));
@@ -213,6 +217,33 @@ TEST_F(EventReportInCalc, OpensWithDatesTimesNumbersAndTextsInTheirCells) {
                                     " ПОДКЛЮЧЕНА БАТАРЕЯ", "1", "2", "3", "501", "0", "0"}));
     EXPECT_EQ(rows[3], (QStringList{"12/23/2013", "23:59:59", "' 0102 '", "' 1001 '",
                                     " АВАРИЯ ПИТАНИЯ", "12", "4", "5", "502", "-1", "4000000"}));
+}
+
+// The battery condition report built in its window from the database and saved through the menu
+// item, as a user does it.
+TEST_F(EventReportInCalc, TheBatteryConditionReportSavedFromItsWindowOpensTyped) {
+    MysqlConnection db = test::connectAsRoot(schema::kDatabaseName);
+    test::mustExecute(db,
+                      "INSERT INTO battall (TabNum, DATESMB, KZR, Cacc, Cet, Proc, Tip, ST) VALUES "
+                      "('0101', '2012-03-15', 120, 850, 1000, 85, 1, 1), "
+                      "('010aaa', NULL, 0, NULL, 1200, NULL, 4, 2)");
+    connectForm();
+    form.BatClick();
+    control<QPushButton>(&ownedWindow<QWidget>(&form, "FormKKB"), "BitBtn1").click();
+    ASSERT_EQ(form.reportName(), "sBAT");
+    ASSERT_EQ(form.reportTable().rows.size(), 2u);
+    const QString file = folder.filePath(QStringLiteral("батареи.xls"));
+    recorder.fileNames = {file};
+    saveItem().trigger();
+    ASSERT_TRUE(recorder.shown.empty()) << recorder.texts().join(" | ").toStdString();
+
+    const Csv rows = openInCalc(file);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0], (QStringList{" Инд.номер", " Тип", " Установлена", " Ном.Ёмк", " Изм.Ёмк",
+                                    " %", " Кол.циклов ", " Зар.Ст"}));
+    EXPECT_EQ(rows[1],
+              (QStringList{"' 0101 '", " Ni-Cd", "3/15/2012", "1000", "850", "85", "120", " 1"}));
+    EXPECT_EQ(rows[2], (QStringList{"' 010aaa '", " Доливн.", "", "1200", "", "", "0", " 2"}));
 }
 
 // The battery condition report's table as that report fills it: individual number, type text,

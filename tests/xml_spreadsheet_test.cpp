@@ -18,8 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "battery_report.h"
+#include "capacity_report.h"
 #include "cp1251_codec.h"
+#include "employee_report.h"
+#include "event_report.h"
 #include "messages.h"
+#include "removed_lamps.h"
 #include "report_table.h"
 #include "sheet_layouts.h"
 #include "xml_spreadsheet.h"
@@ -400,6 +405,117 @@ TEST_F(SheetLayouts, RemovedLampsBeforeTheSearchKeepsBlankCells) {
     const std::string cells = blank + blank + blank + blank + framed + framed + framed + blank;
     EXPECT_NE(document.find(std::string("<Data ss:Type=\"Number\">501") + e + cells + "</Row>\n"),
               std::string::npos);
+}
+
+// Every exported column of every report: the caption its report gives it, its cell kind and its
+// width; every entry past the last stays 0.
+TEST_F(SheetLayouts, EveryReportsColumnsGetTheirKindAndWidth) {
+    struct Column {
+        const char* caption;
+        int kind;
+        int width;
+    };
+    // Captions as each report declares its columns after "N"; the removed lamps report's last
+    // seven come from the employee search.
+    const auto declared = [](const std::vector<ReportColumn>& columns) {
+        std::vector<std::string> captions;
+        for (const ReportColumn& column : columns) {
+            captions.push_back(column.caption);
+        }
+        return captions;
+    };
+    std::vector<std::string> removedLamps = declared(removedLampsColumns());
+    std::copy(employeeColumnCaptions().begin(), employeeColumnCaptions().end(),
+              removedLamps.end() - static_cast<std::ptrdiff_t>(employeeColumnCaptions().size()));
+    const struct {
+        const char* report;
+        std::vector<std::string> captions;
+        std::vector<Column> columns;
+    } layouts[] = {
+        {"sBAT",
+         declared(batteryReportColumns()),
+         {{"Инд.номер", 1, 0},
+          {"Тип", 0, 60},
+          {"Установлена", 20, 70},
+          {"Ном.Ёмк", 10, 60},
+          {"Изм.Ёмк", 10, 0},
+          {"%", 10, 0},
+          {"Кол.циклов ", 10, 0},
+          {"Зар.Ст", 0, 0}}},
+        {"sEVENT",
+         declared(eventReportColumns()),
+         {{"Дата", 20, 60},
+          {"Время", 21, 60},
+          {"Инд.номер", 1, 70},
+          {"Код ", 1, 60},
+          {"Событие", 0, 200},
+          {"Зар. СТ", 10, 0},
+          {"Участок", 10, 0},
+          {"Бригада", 10, 0},
+          {"Таб.номер", 10, 0},
+          {"Парам1", 10, 0},
+          {"Парам2", 10, 0}}},
+        {"sCACC",
+         declared(capacityReportColumns()),
+         {{"Дата", 20, 60},
+          {"Время", 21, 60},
+          {"Инд.номер", 1, 70},
+          {"Ток разряда ", 10, 70},
+          {"Длит.разряда", 10, 70},
+          {"Измер.емкость", 10, 80},
+          {"Ном.емкость", 10, 80},
+          {"Относ.емкость %", 10, 80},
+          {"Зар. СТ", 10, 0},
+          {"Участок", 10, 0},
+          {"Бригада", 10, 0}}},
+        {"sWORK",
+         declared(employeeReportColumns()),
+         {{"Дата", 20, 60},
+          {"Время", 21, 60},
+          {"Инд.номер", 1, 70},
+          {"Фамилия", 0, 90},
+          {"Имя", 0, 80},
+          {"Отчество", 0, 90},
+          {"Зар.ст.", 10, 50},
+          {"Участок", 10, 50},
+          {"Бригада", 10, 50},
+          {"Раб.телефон", 1, 90},
+          {"Таб.номер", 10, 60},
+          {"Ном.поиска", 1, 65},
+          {"Ном.опов.", 1, 65},
+          {"Коментарий", 0, 200}}},
+        {"sLOSS",
+         removedLamps,
+         {{"Дата", 20, 60},
+          {"Время", 21, 60},
+          {"Инд.номер", 1, 70},
+          {"Таб.номер", 10, 90},
+          {"", 0, 30},
+          {"Фамилия", 0, 90},
+          {"Имя", 0, 80},
+          {"Отчество", 0, 90},
+          {"Раб.телефон", 1, 90},
+          {"Ном.поиска", 1, 65},
+          {"Ном.опов.", 1, 65},
+          {"Коментарий", 0, 200}}},
+    };
+    for (const auto& layout : layouts) {
+        ClearSheetLayout();
+        FillSheetLayout(layout.report);
+        ASSERT_EQ(layout.captions.size(), layout.columns.size()) << layout.report;
+        for (std::size_t i = 0; i < kSheetLayoutSize; ++i) {
+            const std::string where = std::string(layout.report) + " column " + std::to_string(i);
+            if (i >= layout.columns.size()) {
+                EXPECT_EQ(ColumnKind[i], 0) << where;
+                EXPECT_EQ(SheetColumnWidth[i], 0) << where;
+                continue;
+            }
+            const Column& expected = layout.columns[i];
+            EXPECT_EQ(cp1251::toUtf8(layout.captions[i]), expected.caption) << where;
+            EXPECT_EQ(ColumnKind[i], expected.kind) << where;
+            EXPECT_EQ(SheetColumnWidth[i], expected.width) << where;
+        }
+    }
 }
 
 TEST_F(SheetLayouts, OnlyTheExactReportNamesChooseALayout) {

@@ -64,6 +64,20 @@ bool connectionEnded(MysqlConnection& observer, const std::string& id) {
     return false;
 }
 
+GlobalSqlMode::GlobalSqlMode(std::string_view modes, Change change) : server_(connectAsRoot()) {
+    const auto rows = rowsOf(server_, "SELECT @@GLOBAL.sql_mode");
+    saved_ = rows.empty() ? std::string() : rows.front().front();
+    std::string mode(modes);
+    if (change == Change::Add && !saved_.empty()) {
+        mode = saved_ + (mode.empty() ? "" : ",") + mode;
+    }
+    mustExecute(server_, "SET GLOBAL sql_mode = '" + mode + "'");
+}
+
+GlobalSqlMode::~GlobalSqlMode() {
+    mustExecute(server_, "SET GLOBAL sql_mode = '" + saved_ + "'");
+}
+
 void recreateEmptyOrvbase() {
     MysqlConnection server = connectAsRoot();
     mustExecute(server, "DROP DATABASE IF EXISTS orvbase");
