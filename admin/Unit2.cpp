@@ -329,6 +329,11 @@ void TFormRAB::ShowQueryError(unsigned number, const std::string& text) {
 }
 
 void TFormRAB::runChange(const std::string& statement) {
+    // The list is read again after the change; a filter that it would refuse is told before
+    // anything changes.
+    if (!readFilter()) {
+        return;
+    }
     if (!connection_.execute(statement)) {
         ShowQueryError(connection_.errorNumber(), connection_.errorText());
         return;

@@ -205,20 +205,23 @@ constexpr const char* kWorkerRows =
     "('0102', 'D', 'E', 'F', 2, 0, 0, '12', 502, '', '', '')";
 constexpr int kWorkerRowCount = 2;
 
-// The server's global sql_mode during a run.
+// The server's global sql_mode during a run. A mode can only change how a statement reads what
+// reaches it; with the check boxes off a filter box sends nothing, and the record boxes send the
+// same with them on, so the other modes press with the check boxes on only.
 struct ServerMode {
     const char* name;
     const char* modes;
     test::GlobalSqlMode::Change change;
+    bool checksOffToo;
 };
 
 constexpr ServerMode kServerModes[] = {
-    {"ServersOwn", "", test::GlobalSqlMode::Change::Add},
-    {"NoBackslashEscapes", "NO_BACKSLASH_ESCAPES", test::GlobalSqlMode::Change::Add},
-    {"AnsiQuotes", "ANSI_QUOTES", test::GlobalSqlMode::Change::Add},
+    {"ServersOwn", "", test::GlobalSqlMode::Change::Add, true},
+    {"NoBackslashEscapes", "NO_BACKSLASH_ESCAPES", test::GlobalSqlMode::Change::Add, false},
+    {"AnsiQuotes", "ANSI_QUOTES", test::GlobalSqlMode::Change::Add, false},
     {"AnsiQuotesAndNoBackslashEscapes", "ANSI_QUOTES,NO_BACKSLASH_ESCAPES",
-     test::GlobalSqlMode::Change::Add},
-    {"NoStrictMode", "", test::GlobalSqlMode::Change::Replace},
+     test::GlobalSqlMode::Change::Add, false},
+    {"NoStrictMode", "", test::GlobalSqlMode::Change::Replace, false},
 };
 
 class HostileInput : public ::testing::TestWithParam<ServerMode> {
@@ -313,12 +316,14 @@ class HostileInput : public ::testing::TestWithParam<ServerMode> {
         for (const auto& [box, text] : plainTexts) {
             setTextOf(box, text);
         }
-        if (!differences(pristine, fingerprint()).empty()) {
+        // What the last press left is known already; nothing has changed since.
+        if (!differences(pristine, lastSeen ? *lastSeen : fingerprint()).empty()) {
             test::mustExecute(db, "TRUNCATE TABLE worker");
             test::mustExecute(db, kWorkerRows);
             ASSERT_TRUE(differences(pristine, fingerprint()).empty())
                 << "the fixture could not be restored";
         }
+        lastSeen = pristine;
         control<QPushButton>(&reportProgram, "BitBtn3").click();
         control<QPushButton>(&adminProgram, "BitBtn3").click();
         for (QCheckBox* check : ownControls<QCheckBox>(window)) {
@@ -340,7 +345,8 @@ class HostileInput : public ::testing::TestWithParam<ServerMode> {
         button->click();
         outcome.statements = log->statements("thread_id <> " + ownThread);
         outcome.messages = recorder.texts();
-        outcome.changed = differences(before, fingerprint());
+        lastSeen = fingerprint();
+        outcome.changed = differences(before, *lastSeen);
         return outcome;
     }
 
@@ -455,6 +461,7 @@ class HostileInput : public ::testing::TestWithParam<ServerMode> {
     MysqlConnection db;
     std::string ownThread;
     std::map<std::string, std::string> pristine;
+    std::optional<std::map<std::string, std::string>> lastSeen;
     std::map<QWidget*, QString> plainTexts;
     std::vector<std::string> summary;
 
@@ -480,7 +487,7 @@ TEST_P(HostileInput, NoTypedTextChangesAStatementOrReachesAnotherTable) {
     for (QWidget* window : windows) {
         const bool hasChecks = !ownControls<QCheckBox>(window).empty();
         for (const bool checked : {false, true}) {
-            if (checked && !hasChecks) {
+            if ((checked && !hasChecks) || (!checked && hasChecks && !GetParam().checksOffToo)) {
                 continue;
             }
             for (QPushButton* button : ownControls<QPushButton>(window)) {
