@@ -219,6 +219,16 @@ TEST_F(EventReportInCalc, OpensWithDatesTimesNumbersAndTextsInTheirCells) {
                                     " АВАРИЯ ПИТАНИЯ", "12", "4", "5", "502", "-1", "4000000"}));
 }
 
+// Two batteries of the battery condition report as Calc shows them: a framed lamp number, the
+// type as text, the installation date (none where the database holds NULL), the figures as
+// numbers and the station as text.
+Csv batteriesInCalc() {
+    return {{" Инд.номер", " Тип", " Установлена", " Ном.Ёмк", " Изм.Ёмк", " %", " Кол.циклов ",
+             " Зар.Ст"},
+            {"' 0101 '", " Ni-Cd", "3/15/2012", "1000", "850", "85", "120", " 1"},
+            {"' 010aaa '", " Доливн.", "", "1200", "", "", "0", " 2"}};
+}
+
 // The battery condition report built in its window from the database and saved through the menu
 // item, as a user does it.
 TEST_F(EventReportInCalc, TheBatteryConditionReportSavedFromItsWindowOpensTyped) {
@@ -237,13 +247,7 @@ TEST_F(EventReportInCalc, TheBatteryConditionReportSavedFromItsWindowOpensTyped)
     saveItem().trigger();
     ASSERT_TRUE(recorder.shown.empty()) << recorder.texts().join(" | ").toStdString();
 
-    const Csv rows = openInCalc(file);
-    ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[0], (QStringList{" Инд.номер", " Тип", " Установлена", " Ном.Ёмк", " Изм.Ёмк",
-                                    " %", " Кол.циклов ", " Зар.Ст"}));
-    EXPECT_EQ(rows[1],
-              (QStringList{"' 0101 '", " Ni-Cd", "3/15/2012", "1000", "850", "85", "120", " 1"}));
-    EXPECT_EQ(rows[2], (QStringList{"' 010aaa '", " Доливн.", "", "1200", "", "", "0", " 2"}));
+    EXPECT_EQ(openInCalc(file), batteriesInCalc());
 }
 
 // The battery condition report's table as that report fills it: individual number, type text,
@@ -269,15 +273,9 @@ TEST_F(SpreadsheetInCalc, TheBatteryConditionReportOpensWithItsCellsTyped) {
     WriteSpreadsheet(table, file);
     ASSERT_TRUE(recorder.shown.empty()) << recorder.texts().join(" | ").toStdString();
 
-    const Csv rows = openInCalc(file);
-    ASSERT_EQ(rows.size(), 4);
-    EXPECT_EQ(rows[0], (QStringList{" Инд.номер", " Тип", " Установлена", " Ном.Ёмк", " Изм.Ёмк",
-                                    " %", " Кол.циклов ", " Зар.Ст"}));
-    EXPECT_EQ(rows[1],
-              (QStringList{"' 0101 '", " Ni-Cd", "3/15/2012", "1000", "850", "85", "120", " 1"}));
-    EXPECT_EQ(rows[2], (QStringList{"' 010aaa '", " Доливн.", "", "1200", "", "", "0", " 2"}));
-    EXPECT_EQ(rows[3],
-              (QStringList{"' 0003 '", " ", "11/30/2009", "900", "930", "103", "301", "  "}));
+    Csv expected = batteriesInCalc();
+    expected << QStringList{"' 0003 '", " ", "11/30/2009", "900", "930", "103", "301", "  "};
+    EXPECT_EQ(openInCalc(file), expected);
 }
 
 }  // namespace
