@@ -318,6 +318,10 @@ class HostileInput : public ::testing::Test {
             setTextOf(box, typed);
         }
         button->click();
+        // "Patch" builds its indexes in the background with its button disabled.
+        while (!button->isEnabled()) {
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
         outcome.statements = log->statements("thread_id <> " + ownThread);
         outcome.messages = recorder.texts();
         outcome.changed = differences(before, fingerprint());

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -20,6 +21,7 @@
 #include "generated_station.h"
 #include "messages.h"
 #include "schema.h"
+#include "station_loader.h"
 #include "test_server.h"
 #include "text_viewer.h"
 #include "window_lookup.h"
@@ -104,6 +106,21 @@ TEST_F(ReportWindow, ConnectingShowsTheNotesAndHidesThePanelLater) {
     form.Timer1Timer();
     EXPECT_FALSE(control<QWidget>(&form, "Panel1").isVisibleTo(&form));
     EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join(" | ").toStdString();
+}
+
+TEST_F(ReportWindow, ADatabaseWithoutTheEventIndexesIsToldInTheStatusBarOnly) {
+    const auto statusText = [this] {
+        auto* bar = form.findChild<QStatusBar*>("StatusBar1");
+        return bar ? bar->currentMessage() : QString();
+    };
+    connectForm();
+    EXPECT_TRUE(statusText().contains("orv_patch")) << statusText().toStdString();
+    EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join(" | ").toStdString();
+    EXPECT_FALSE(control<QPlainTextEdit>(&form, "Memo1").toPlainText().contains("orv_patch"));
+
+    gen::createIndexes(db);
+    connectForm();
+    EXPECT_EQ(statusText(), "");
 }
 
 TEST_F(ReportWindow, OpeningAReportWindowHidesTheOthers) {
