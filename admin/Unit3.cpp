@@ -77,7 +77,6 @@ void TFormNBS::CreateTableStep(const schema::TableStep& step) {
     }
 }
 
-
 void TFormNBS::CreateIndexSteps() {
     MysqlConnection base;
     // Each table step has told the user already when no connection can be made: the index steps

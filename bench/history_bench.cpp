@@ -81,8 +81,9 @@ class StationWriter {
         }
         for (std::uint64_t n = 0; running_; ++n) {
             const std::string statement =
-                std::string("INSERT INTO event (Date, Time, TabNum, KSOB, ST, Uch, Brig, WTBNUM) "
-                            "VALUES ('") +
+                std::string(
+                    "INSERT INTO event (Date, Time, TabNum, KSOB, ST, Uch, Brig, WTBNUM) "
+                    "VALUES ('") +
                 kLiveDay + "', SEC_TO_TIME(" + std::to_string(n % 86400) + "), '" +
                 std::to_string(900000 + n % 1000) + "', 12297, 1, 1, 1, 1)";
             if (connection.execute(statement)) {
@@ -239,8 +240,8 @@ class HistoryBench {
 
     void requireNoMessage(const std::string& step) const {
         if (!recorder_.shown.empty()) {
-            throw std::runtime_error(step + " showed: " +
-                                     recorder_.texts().join(" | ").toStdString());
+            throw std::runtime_error(step +
+                                     " showed: " + recorder_.texts().join(" | ").toStdString());
         }
     }
 

@@ -29,14 +29,18 @@ std::string lowered(std::string_view text) {
 
 }  // namespace
 
-const std::array<IndexStep, kIndexCount>& indexSteps() { return kIndexSteps; }
+const std::array<IndexStep, kIndexCount>& indexSteps() {
+    return kIndexSteps;
+}
 
 std::string createIndexStatement(const IndexStep& step) {
     return "ALTER TABLE " + std::string(step.table) + " ADD INDEX " + std::string(step.name) +
            " (" + std::string(step.columns) + "), ALGORITHM=INPLACE, LOCK=NONE";
 }
 
-std::string indexErrorTag(const IndexStep& step) { return std::string(step.name) + " "; }
+std::string indexErrorTag(const IndexStep& step) {
+    return std::string(step.name) + " ";
+}
 
 std::optional<std::vector<IndexStep>> missingIndexSteps(MysqlConnection& connection) {
     std::optional<StoredResult> result = connection.query(

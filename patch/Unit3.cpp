@@ -34,7 +34,9 @@ TFormNBS::TFormNBS(QWidget* parent)
     resize(300, 210);
 }
 
-TFormNBS::~TFormNBS() { builder_->stop(); }
+TFormNBS::~TFormNBS() {
+    builder_->stop();
+}
 
 void TFormNBS::createControls() {
     auto* layout = new QGridLayout(this);
@@ -74,8 +76,9 @@ void TFormNBS::BitBtn1Click() {
     const auto& fragments = columnStepFragments();
     bool workerComplete = true;
     for (std::size_t step = 0; step < kWorkerStepCount; ++step) {
-        workerComplete = runStep(connection, alterTableStatement(fragments[step]), kWorkerStepTag) &&
-                         workerComplete;
+        workerComplete =
+            runStep(connection, alterTableStatement(fragments[step]), kWorkerStepTag) &&
+            workerComplete;
     }
     // Only the worker steps decide the status: the register needs their columns.
     if (workerComplete) {

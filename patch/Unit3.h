@@ -23,7 +23,7 @@ class IndexBuilder;
 // The one window of the upgrade program: one press brings an earlier database up to date.
 class TFormNBS : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TFormNBS(QWidget* parent = nullptr);
     ~TFormNBS() override;
 
@@ -31,11 +31,11 @@ public:
 
     TFormERR& errorWindow() { return *FormERR; }
 
-protected:
+  protected:
     // Closing during an index build ends it; the server drops the half-made index.
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void createControls();
     // After the seven steps: the missing indexes, built while the window goes on answering.
     void startIndexBuild();

@@ -20,7 +20,9 @@ constexpr auto kStopRetry = std::chrono::milliseconds(100);
 
 IndexBuilder::IndexBuilder(QObject* parent) : QObject(parent) {}
 
-IndexBuilder::~IndexBuilder() { stop(); }
+IndexBuilder::~IndexBuilder() {
+    stop();
+}
 
 void IndexBuilder::start(const Credentials& credentials) {
     stop();

@@ -18,9 +18,10 @@ QString SlowReportsNotice(MysqlConnection& connection) {
     if (!eventLacksOne) {
         return {};
     }
-    return QStringLiteral("В таблице событий нет индексов: отчёты за период будут строиться "
-                          "медленно, тем дольше, чем длиннее история. Индексы добавляет "
-                          "программа orv_patch (кнопка «Patch»).");
+    return QStringLiteral(
+        "В таблице событий нет индексов: отчёты за период будут строиться "
+        "медленно, тем дольше, чем длиннее история. Индексы добавляет "
+        "программа orv_patch (кнопка «Patch»).");
 }
 
 void ShowSlowReportsNotice(QMainWindow& window, MysqlConnection& connection) {

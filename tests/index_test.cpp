@@ -193,8 +193,8 @@ TEST(IndexSteps, AFailedStepIsReportedWithItsTagAndTheOthersStillRun) {
     };
     EXPECT_TRUE(schema::createMissingIndexes(db, run));
     EXPECT_EQ(started.size(), schema::kIndexCount);
-    const std::vector<std::pair<unsigned, std::string>> expected = {
-        {1146u, "ix_accumdis_date "}, {1146u, "ix_accumdis_lamp "}};
+    const std::vector<std::pair<unsigned, std::string>> expected = {{1146u, "ix_accumdis_date "},
+                                                                    {1146u, "ix_accumdis_lamp "}};
     EXPECT_EQ(failures, expected);
     const auto missing = schema::missingIndexSteps(db);
     ASSERT_TRUE(missing);

@@ -45,7 +45,7 @@ std::size_t missingIndexCount() {
 }
 
 class PatchWindow : public ::testing::Test {
-protected:
+  protected:
     QPushButton& button() { return control<QPushButton>(&form, "BitBtn1"); }
     // Presses "Patch" and waits for the indexes it builds after the seven steps.
     void press() {
@@ -182,9 +182,8 @@ TEST_F(PatchWindow, ClosingDuringAnIndexBuildEndsItAndLeavesNoIndex) {
                             "WHERE INFO LIKE 'ALTER TABLE event ADD INDEX%'");
     };
     ASSERT_TRUE(waitUntil([&] { return !waitingAlters().empty(); }));
-    ASSERT_TRUE(waitUntil([&] {
-        return control<QLabel>(&form, "Label4").text().contains("ix_event_date");
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return control<QLabel>(&form, "Label4").text().contains("ix_event_date"); }));
     EXPECT_FALSE(button().isEnabled());
     button().click();  // pressed again while building: nothing happens
     EXPECT_EQ(waitingAlters().size(), 1u);

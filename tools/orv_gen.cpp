@@ -89,7 +89,7 @@ int generate(const GenOptions& options) {
     generateHistory(options.history, loader);
     loader.finish();
     progressLine.leave();
-    // Indexing the loaded rows at once is several times faster than keeping the indexes up to
+    // Indexing the loaded rows at once is faster than keeping the indexes up to
     // date row by row while loading.
     if (!options.bare && preparationFor(options) != Preparation::UseExisting) {
         createIndexes(connection);

@@ -11,7 +11,7 @@ struct GeneratedStation {
     int days = 10;
     std::chrono::year_month_day lastDay{std::chrono::year(2013) / 6 / 30};
     std::optional<double> testsPerLamp = std::nullopt;  // the generator's default when none
-    bool indexed = false;                // with the secondary indexes orv_admin creates
+    bool indexed = false;  // with the secondary indexes orv_admin creates
 };
 
 // Drops and recreates orvbase with all its tables, then loads the history.
