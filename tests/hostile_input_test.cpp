@@ -28,6 +28,7 @@
 #include "report/Unit1.h"
 #include "schema.h"
 #include "statement_structure.h"
+#include "station_loader.h"
 #include "test_server.h"
 #include "window_lookup.h"
 
@@ -208,6 +209,8 @@ class HostileInput : public ::testing::Test {
     void SetUp() override {
         test::recreateOrvbaseWithTables();
         db = test::connectAsRoot(schema::kDatabaseName);
+        // Indexed as orv_admin creates it, so that no press adds an index to what is compared.
+        gen::createIndexes(db);
         test::mustExecute(db,
                           "INSERT INTO event (Date, Time, TabNum, KSOB, ST, Uch, Brig, WTBNUM) "
                           "VALUES ('2013-09-06', '07:10:00', '010aaa', 12297, 1, 2, 3, 501), "
