@@ -6,8 +6,10 @@
 
 #include "UnitERR.h"
 #include "connect_base.h"
+#include "cp1251_codec.h"
 #include "messages.h"
 #include "mysql_connection.h"
+#include "schema_indexes.h"
 
 namespace orv::admin {
 namespace {
@@ -45,6 +47,7 @@ void TFormNBS::BitBtn8Click() {
     for (const schema::TableStep& step : schema::tableSteps()) {
         CreateTableStep(step);
     }
+    CreateIndexSteps();
 }
 
 void TFormNBS::CreateDatabaseStep() {
@@ -75,6 +78,25 @@ void TFormNBS::CreateTableStep(const schema::TableStep& step) {
         errors_.ReportError(static_cast<int>(table.errorNumber()), table.errorText(),
                             step.errorTag);
     }
+}
+
+void TFormNBS::CreateIndexSteps() {
+    MysqlConnection base;
+    // Each table step has told the user already when no connection can be made: the index steps
+    // only add their pair of lines.
+    if (const auto failure = ConnectWithFields(connection_, schema::kDatabaseName, base)) {
+        const std::string reason = failure->kind == ConnectFailure::Kind::UnsendableText
+                                       ? cp1251::fromQStringReplacing(failure->reason)
+                                       : base.errorText();
+        errors_.ReportError(static_cast<int>(base.errorNumber()), reason,
+                            schema::kIndexConnectionTag);
+        return;
+    }
+    schema::IndexRun run;
+    run.failed = [this](unsigned number, const std::string& text, std::string_view tag) {
+        errors_.ReportError(static_cast<int>(number), text, tag);
+    };
+    schema::createMissingIndexes(base, run);
 }
 
 }  // namespace orv::admin

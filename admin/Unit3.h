@@ -14,8 +14,8 @@ class TFormERR;
 
 namespace orv::admin {
 
-// "Создать базу": creates orvbase and its eleven tables with connections of its own, reporting
-// every server error in the error window and never stopping at one.
+// "Создать базу": creates orvbase, its eleven tables and their indexes with connections of its
+// own, reporting every server error in the error window and never stopping at one.
 class TFormNBS : public QDialog {
     Q_OBJECT
   public:
@@ -27,6 +27,8 @@ class TFormNBS : public QDialog {
   private:
     void createControls();
     void CreateDatabaseStep();
+    // The secondary indexes the reports need, each created only when missing.
+    void CreateIndexSteps();
 
     TFormERR& errors_;
     ConnectionFields connection_;

@@ -32,7 +32,7 @@ std::string formatted(const char* format, double value) {
 
 }  // namespace
 
-TableRow MeasureCase(const RatioCase& ratioCase, int rounds) {
+Medians MeasureMedians(const RatioCase& ratioCase, int rounds) {
     ratioCase.ours();
     const double first = std::max(ratioCase.reference(), 1e-9);
     const int repeats =
@@ -48,8 +48,13 @@ TableRow MeasureCase(const RatioCase& ratioCase, int rounds) {
             references.push_back(sample(ratioCase.reference, repeats));
         }
     }
-    const double reference = median(references);
-    const double our = median(ours);
+    return {median(references), median(ours)};
+}
+
+TableRow MeasureCase(const RatioCase& ratioCase, int rounds) {
+    const Medians medians = MeasureMedians(ratioCase, rounds);
+    const double reference = medians.reference;
+    const double our = medians.ours;
     return {ratioCase.name, Milliseconds(reference), Milliseconds(our), our / reference,
             ratioCase.target};
 }

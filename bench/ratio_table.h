@@ -36,6 +36,13 @@ struct TableRow {
     double target = 0;
 };
 
+// The medians, in seconds, of the samples MeasureCase takes.
+struct Medians {
+    double reference = 0;
+    double ours = 0;
+};
+Medians MeasureMedians(const RatioCase& ratioCase, int rounds);
+
 // Runs both paths once to warm up, then `rounds` samples of each, alternating which of the two
 // goes first so that a drift of the machine's load hits both alike. A sample repeats a run until
 // it covers a fifth of a second. The medians of the samples are compared.

@@ -1,11 +1,14 @@
 #include "Unit3.h"
 
+#include <QCloseEvent>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "UnitERR.h"
 #include "connect_base.h"
+#include "index_builder.h"
 #include "upgrade_steps.h"
 
 namespace orv::patch {
@@ -21,10 +24,19 @@ TFormNBS::TFormNBS(QWidget* parent)
     setObjectName("FormNBS");
     setWindowTitle(QStringLiteral("Изменение базы"));
     createControls();
-    resize(300, 190);
+    builder_ = new IndexBuilder(this);
+    connect(builder_, &IndexBuilder::indexStarted, this, &TFormNBS::showIndexStarted);
+    connect(builder_, &IndexBuilder::indexFailed, this,
+            [this](int number, const std::string& text, const std::string& tag) {
+                FormERR->ReportError(number, text, tag);
+            });
+    connect(builder_, &IndexBuilder::finished, this, &TFormNBS::indexBuildFinished);
+    resize(300, 210);
 }
 
-TFormNBS::~TFormNBS() = default;
+TFormNBS::~TFormNBS() {
+    builder_->stop();
+}
 
 void TFormNBS::createControls() {
     auto* layout = new QGridLayout(this);
@@ -41,6 +53,9 @@ void TFormNBS::createControls() {
     BitBtn1->setObjectName("BitBtn1");
     layout->addWidget(BitBtn1, 3, 1);
     connect(BitBtn1, &QPushButton::clicked, this, &TFormNBS::BitBtn1Click);
+    Label4 = new QLabel(this);
+    Label4->setObjectName("Label4");
+    layout->addWidget(Label4, 4, 0, 1, 2);
 }
 
 bool TFormNBS::runStep(MysqlConnection& connection, const std::string& statement,
@@ -61,8 +76,9 @@ void TFormNBS::BitBtn1Click() {
     const auto& fragments = columnStepFragments();
     bool workerComplete = true;
     for (std::size_t step = 0; step < kWorkerStepCount; ++step) {
-        workerComplete = runStep(connection, alterTableStatement(fragments[step]), kWorkerStepTag) &&
-                         workerComplete;
+        workerComplete =
+            runStep(connection, alterTableStatement(fragments[step]), kWorkerStepTag) &&
+            workerComplete;
     }
     // Only the worker steps decide the status: the register needs their columns.
     if (workerComplete) {
@@ -72,6 +88,31 @@ void TFormNBS::BitBtn1Click() {
         runStep(connection, alterTableStatement(fragments[step]), kWorkerStepTag);
     }
     runStep(connection, statcellStatement(), kStatcellStepTag);
+    connection.close();
+    startIndexBuild();
+}
+
+void TFormNBS::startIndexBuild() {
+    const auto credentials = readCredentials(connection_);
+    // The boxes connected a moment ago, so they hold only what can be sent.
+    if (const Credentials* typed = std::get_if<Credentials>(&credentials)) {
+        BitBtn1->setEnabled(false);
+        builder_->start(*typed);
+    }
+}
+
+void TFormNBS::showIndexStarted(const QString& name) {
+    Label4->setText(QStringLiteral("Создаётся индекс %1…").arg(name));
+}
+
+void TFormNBS::indexBuildFinished() {
+    Label4->clear();
+    BitBtn1->setEnabled(true);
+}
+
+void TFormNBS::closeEvent(QCloseEvent* event) {
+    builder_->stop();
+    QWidget::closeEvent(event);
 }
 
 }  // namespace orv::patch

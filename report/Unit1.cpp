@@ -21,6 +21,7 @@
 #include "UnitR.h"
 #include "UnitWORK.h"
 #include "cp1251_codec.h"
+#include "index_notice.h"
 #include "messages.h"
 #include "named_timer.h"
 #include "report_table_model.h"
@@ -307,6 +308,7 @@ void TForm1::BitBtn3Click() {
     Memo1->setVisible(true);
     reportConnected_ = true;
     warnIfTableNamesAreCaseSensitive();
+    ShowSlowReportsNotice(*this, reportDb_);
 }
 
 // A failed attempt right after a successful one must not let the panel hide: the user corrects

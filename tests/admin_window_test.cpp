@@ -21,6 +21,7 @@
 #include "general_log.h"
 #include "messages.h"
 #include "schema.h"
+#include "schema_indexes.h"
 #include "test_server.h"
 #include "window_lookup.h"
 
@@ -264,6 +265,9 @@ TEST_F(CreateDatabase, OnAnEmptyServerCreatesTheSchemaExactlyAndSilently) {
         EXPECT_EQ(test::describeColumns(created, table), test::expectedColumns(table))
             << "table " << table;
     }
+    const auto missingIndexes = schema::missingIndexSteps(created);
+    ASSERT_TRUE(missingIndexes);
+    EXPECT_TRUE(missingIndexes->empty());
 
     connectForm();  // the main window now finds the database
 }
@@ -320,7 +324,14 @@ TEST_F(CreateDatabase, AConnectionThatCannotBeMadeIsToldAtEachStepAndSendsNothin
         ASSERT_FALSE(statusWhenTold.isEmpty());
         EXPECT_EQ(statusWhenTold.front(), QStringLiteral("Ошибка"));
     }
-    EXPECT_TRUE(form.errorWindow().errorLines().isEmpty());
+    // The index steps add no box of their own, only their pair of lines.
+    const QStringList lines = form.errorWindow().errorLines();
+    ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines[0], "Error kod= 415 (1045)   Index ");
+    EXPECT_TRUE(lines[1].contains("Access denied")) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], "Error kod= 0 (0)   Index ");
+    // What Windows-1251 cannot hold shows as '?' in the lines.
+    EXPECT_EQ(lines[3], QString(cases[1].second).replace(QStringLiteral("😀"), "?"));
     EXPECT_TRUE(log.statements("argument LIKE 'CREATE %'").empty());
     EXPECT_TRUE(databases().empty());
 }

@@ -71,7 +71,7 @@ TEST(GenOptions, BadArgumentsAreRefusedWithAMessageNamingTheProblem) {
 TEST(GenOptions, ValuesAndDefaultsThatDependOnOtherOptions) {
     const gen::ParseOutcome typed =
         parse({"--lamps=6000", "--days", "60", "--end", "2024-02-29 06:15", "--seed",
-               "18446744073709551615", "--host", "db:3401", "--password=", "--reset"});
+               "18446744073709551615", "--host", "db:3401", "--password=", "--reset", "--bare"});
     ASSERT_EQ(typed.kind, gen::ParseOutcome::Kind::Run) << typed.error;
     const HistoryOptions& history = typed.options.history;
     EXPECT_EQ(history.lamps, 6000);
@@ -83,12 +83,14 @@ TEST(GenOptions, ValuesAndDefaultsThatDependOnOtherOptions) {
     EXPECT_EQ(history.spareLamps, 60);            // one lamp in a hundred
     EXPECT_EQ(typed.options.host, "db:3401");
     EXPECT_TRUE(typed.options.reset);
+    EXPECT_TRUE(typed.options.bare);
 
     // Without --end the period ends now; a whole day is meant by a date alone.
     const gen::ParseOutcome defaults = parse({});
     ASSERT_EQ(defaults.kind, gen::ParseOutcome::Kind::Run);
     EXPECT_EQ(defaults.options.history.lastDay, kNow.today);
     EXPECT_EQ(defaults.options.history.endOfLastDay, kNow.timeOfDay);
+    EXPECT_FALSE(defaults.options.bare);  // tables it creates get their indexes
     EXPECT_EQ(parse({"--end", "2024-01-05"}).options.history.endOfLastDay, 24h);
 
     EXPECT_EQ(parse({"--help"}).kind, gen::ParseOutcome::Kind::Help);

@@ -30,6 +30,7 @@
 #include "report/Unit1.h"
 #include "schema.h"
 #include "statement_structure.h"
+#include "station_loader.h"
 #include "test_server.h"
 #include "window_lookup.h"
 
@@ -230,6 +231,8 @@ class HostileInput : public ::testing::TestWithParam<ServerMode> {
         serverMode.emplace(GetParam().modes, GetParam().change);
         test::recreateOrvbaseWithTables();
         db = test::connectAsRoot(schema::kDatabaseName);
+        // Indexed as orv_admin creates it, so that no press adds an index to what is compared.
+        gen::createIndexes(db);
         test::mustExecute(db,
                           "INSERT INTO event (Date, Time, TabNum, KSOB, ST, Uch, Brig, WTBNUM) "
                           "VALUES ('2013-09-06', '07:10:00', '010aaa', 12297, 1, 2, 3, 501), "
@@ -343,6 +346,10 @@ class HostileInput : public ::testing::TestWithParam<ServerMode> {
             setTextOf(box, typed);
         }
         button->click();
+        // "Patch" builds its indexes in the background with its button disabled.
+        while (!button->isEnabled()) {
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
         outcome.statements = log->statements("thread_id <> " + ownThread);
         outcome.messages = recorder.texts();
         lastSeen = fingerprint();

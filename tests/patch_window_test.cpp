@@ -2,24 +2,56 @@
 // user presses it.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+
+#include <chrono>
+#include <functional>
 
 #include "Unit3.h"
 #include "UnitERR.h"
 #include "earlier_schema.h"
 #include "expected_schema.h"
+#include "general_log.h"
 #include "messages.h"
 #include "schema.h"
+#include "schema_indexes.h"
+#include "station_loader.h"
 #include "test_server.h"
 #include "window_lookup.h"
 
 namespace orv::patch {
 namespace {
 
+// Lets the window's events run until the condition holds; false after half a minute.
+bool waitUntil(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+std::size_t missingIndexCount() {
+    MysqlConnection db = test::connectAsRoot(schema::kDatabaseName);
+    const auto missing = schema::missingIndexSteps(db);
+    EXPECT_TRUE(missing) << db.errorText();
+    return missing ? missing->size() : schema::kIndexCount;
+}
+
 class PatchWindow : public ::testing::Test {
-protected:
-    void press() { control<QPushButton>(&form, "BitBtn1").click(); }
+  protected:
+    QPushButton& button() { return control<QPushButton>(&form, "BitBtn1"); }
+    // Presses "Patch" and waits for the indexes it builds after the seven steps.
+    void press() {
+        button().click();
+        ASSERT_TRUE(waitUntil([this] { return button().isEnabled(); }));
+    }
     QString status() { return control<QLineEdit>(&form, "Edit1").text(); }
     QStringList errorLines() { return form.errorWindow().errorLines(); }
 
@@ -60,12 +92,17 @@ TEST_F(PatchWindow, OnePressBringsAnEarlierDatabaseUpToDateAndKeepsItsRows) {
                                 {"000102", {}, {}, {}, {}, {}}}));
     EXPECT_EQ(rows("SELECT KSOB, NSP2, PSTAT, PARM1, PARM2, FL, WTBNUM FROM event"),
               (std::vector<Row>{{"12297", "5", {}, {}, {}, "1", "501"}}));
+    EXPECT_EQ(missingIndexCount(), 0u);
+    EXPECT_EQ(control<QLabel>(&form, "Label4").text(), "");
 }
 
 TEST_F(PatchWindow, ASecondPressReportsEveryStepAndChangesNothing) {
     test::recreateEarlierOrvbase();
     press();
+    MysqlConnection db = test::connectAsRoot(schema::kDatabaseName);
+    test::GeneralLog log(db);
     press();
+    EXPECT_TRUE(log.statements("argument LIKE 'ALTER TABLE % ADD INDEX %'").empty());
     EXPECT_EQ(status(), "");
     const QStringList lines = errorLines();
     ASSERT_EQ(lines.size(), 14) << lines.join('\n').toStdString();
@@ -91,7 +128,11 @@ TEST_F(PatchWindow, AWorkerWithSomeNewColumnsIsCompletedButNotReportedOk) {
 
 TEST_F(PatchWindow, ACurrentDatabaseStaysAsItIs) {
     test::recreateOrvbaseWithTables();
+    MysqlConnection db = test::connectAsRoot(schema::kDatabaseName);
+    gen::createIndexes(db);  // as orv_admin creates it
+    test::GeneralLog log(db);
     press();
+    EXPECT_TRUE(log.statements("argument LIKE 'ALTER %' AND argument NOT LIKE '% add %'").empty());
     EXPECT_EQ(status(), "");
     EXPECT_EQ(errorLines().size(), 14);
     expectCurrentSchema();
@@ -120,6 +161,39 @@ TEST_F(PatchWindow, AConnectionThatCannotBeMadeSendsNothing) {
         EXPECT_EQ(columns("worker").size(), 12u) << "nothing may have been sent";
         EXPECT_TRUE(window.errorWindow().errorLines().isEmpty());
     }
+}
+
+// An index build that cannot finish: another connection's open transaction holds the table, as
+// a long report or a station's write may. The window answers meanwhile, and closing it ends the
+// build without leaving an index behind.
+TEST_F(PatchWindow, ClosingDuringAnIndexBuildEndsItAndLeavesNoIndex) {
+    // Columns that exist fail before the table is locked; adding them would wait as well.
+    test::recreateOrvbaseWithTables();
+    MysqlConnection holder = test::connectAsRoot(schema::kDatabaseName);
+    test::mustExecute(holder, "START TRANSACTION");
+    test::mustExecute(holder, "SELECT * FROM event");
+    form.show();
+    button().click();
+    EXPECT_EQ(errorLines().size(), 14);  // the seven steps are done before the indexes
+    MysqlConnection observer = test::connectAsRoot();
+    const auto waitingAlters = [&] {
+        return test::rowsOf(observer,
+                            "SELECT ID FROM information_schema.PROCESSLIST "
+                            "WHERE INFO LIKE 'ALTER TABLE event ADD INDEX%'");
+    };
+    ASSERT_TRUE(waitUntil([&] { return !waitingAlters().empty(); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return control<QLabel>(&form, "Label4").text().contains("ix_event_date"); }));
+    EXPECT_FALSE(button().isEnabled());
+    button().click();  // pressed again while building: nothing happens
+    EXPECT_EQ(waitingAlters().size(), 1u);
+
+    form.close();
+    EXPECT_TRUE(waitingAlters().empty());
+    test::mustExecute(holder, "COMMIT");
+    EXPECT_EQ(missingIndexCount(), schema::kIndexCount);
+    EXPECT_EQ(errorLines().size(), 14) << errorLines().join('\n').toStdString();
+    EXPECT_TRUE(recorder.shown.empty());
 }
 
 TEST_F(PatchWindow, TheBoxesTakeLongTextsUpToTheirLimit) {

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include "generated_station.h"
 #include "messages.h"
 #include "schema.h"
+#include "station_loader.h"
 #include "test_server.h"
 #include "text_viewer.h"
 #include "window_lookup.h"
@@ -140,6 +142,21 @@ TEST_F(ReportWindow, AFailedReconnectionLeavesThePanelToConnectAgain) {
     buildEvents();
     EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join(" | ").toStdString();
     EXPECT_EQ(form.reportTable().rows.size(), 4u);
+}
+
+TEST_F(ReportWindow, ADatabaseWithoutTheEventIndexesIsToldInTheStatusBarOnly) {
+    const auto statusText = [this] {
+        auto* bar = form.findChild<QStatusBar*>("StatusBar1");
+        return bar ? bar->currentMessage() : QString();
+    };
+    connectForm();
+    EXPECT_TRUE(statusText().contains("orv_patch")) << statusText().toStdString();
+    EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join(" | ").toStdString();
+    EXPECT_FALSE(control<QPlainTextEdit>(&form, "Memo1").toPlainText().contains("orv_patch"));
+
+    gen::createIndexes(db);
+    connectForm();
+    EXPECT_EQ(statusText(), "");
 }
 
 TEST_F(ReportWindow, OpeningAReportWindowHidesTheOthers) {

@@ -161,6 +161,11 @@ constexpr OptionEntry kOptions[] = {
          t.options.reset = true;
          return std::nullopt;
      }},
+    {"--bare", false,
+     [](Typed& t, std::string_view, std::string_view) -> Problem {
+         t.options.bare = true;
+         return std::nullopt;
+     }},
     {"--lamps", true,
      [](Typed& t, std::string_view o, std::string_view v) {
          return readInt(o, v, 1, kMaxLamps, t.lamps);
@@ -340,6 +345,8 @@ Database:
   --create                 create the database and any missing table first
   --reset                  drop the database and create it anew before filling it
                            (without --create or --reset the tables must exist and be empty)
+  --bare                   create the tables without their secondary indexes; otherwise the
+                           tables created are indexed after loading, as orv_admin indexes them
 
 History:
   --lamps N                number of lamps, 1 to 999999 (default 300)

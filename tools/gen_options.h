@@ -17,6 +17,7 @@ struct GenOptions {
     std::string database = "orvbase";
     bool create = false;
     bool reset = false;
+    bool bare = false;  // the tables alone, without the indexes the reports need
     bool quiet = false;
     HistoryOptions history;
 };

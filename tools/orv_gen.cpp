@@ -89,6 +89,11 @@ int generate(const GenOptions& options) {
     generateHistory(options.history, loader);
     loader.finish();
     progressLine.leave();
+    // Indexing the loaded rows at once is faster than keeping the indexes up to
+    // date row by row while loading.
+    if (!options.bare && preparationFor(options) != Preparation::UseExisting) {
+        createIndexes(connection);
+    }
     if (!options.quiet) {
         showSummary(loader, secondsSince(start));
     }

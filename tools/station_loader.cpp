@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "schema.h"
+#include "schema_indexes.h"
 
 namespace orv::gen {
 namespace {
@@ -245,6 +246,14 @@ void prepareDatabase(MysqlConnection& connection, std::string_view database,
             break;
     }
     requireEmptyTables(connection, database);
+}
+
+void createIndexes(MysqlConnection& connection) {
+    schema::IndexRun run;
+    run.failed = [](unsigned number, const std::string& text, std::string_view) {
+        throw ServerError(number, text);
+    };
+    schema::createMissingIndexes(connection, run);
 }
 
 StationLoader::StationLoader(MysqlConnection& connection) : StationLoader(connection, Limits{}) {}

@@ -61,6 +61,9 @@ enum class Preparation {
 void prepareDatabase(MysqlConnection& connection, std::string_view database,
                      Preparation preparation);
 
+// Creates the secondary indexes the database lacks. Throws ServerError.
+void createIndexes(MysqlConnection& connection);
+
 class StationLoader : public HistorySink {
   public:
     struct Limits {

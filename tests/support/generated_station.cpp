@@ -14,10 +14,14 @@ void loadGeneratedStation(const GeneratedStation& station) {
     try {
         gen::prepareDatabase(server, schema::kDatabaseName, gen::Preparation::Recreate);
         gen::StationLoader loader(server);
-        gen::generateHistory(
-            gen::defaultHistoryOptions(station.lamps, station.days, gen::Day(station.lastDay)),
-            loader);
+        gen::HistoryOptions history =
+            gen::defaultHistoryOptions(station.lamps, station.days, gen::Day(station.lastDay));
+        history.testsPerLamp = station.testsPerLamp.value_or(history.testsPerLamp);
+        gen::generateHistory(history, loader);
         loader.finish();
+        if (station.indexed) {
+            gen::createIndexes(server);
+        }
     } catch (const gen::ServerError& error) {
         FAIL() << "loading a generated station: " << error.number() << " " << error.what();
     }
