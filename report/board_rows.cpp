@@ -52,7 +52,7 @@ std::string OutDurationText(std::int64_t seconds) {
 const std::vector<ReportColumn>& boardColumns() {
     static const std::vector<ReportColumn> columns = ReportColumnsFromUtf8({
         {"Инд.номер", 70},
-        {"Снят", 140},
+        {"Снят", 150},
         {"В шахте", 60},
         {"Таб.номер", 70},
         {"Фамилия", 100},
