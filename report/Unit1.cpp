@@ -18,6 +18,7 @@
 #include "UnitKKB.h"
 #include "UnitL.h"
 #include "UnitLSVET.h"
+#include "UnitNOW.h"
 #include "UnitR.h"
 #include "UnitWORK.h"
 #include "cp1251_codec.h"
@@ -136,6 +137,7 @@ void TForm1::createMenu() {
     QMenu* report = menuBar()->addMenu(QStringLiteral("Отчёт"));
     addItem(report, "N3", QStringLiteral("События"), &TForm1::N3Click);
     addItem(report, "N1", QStringLiteral("Ёмкость батареи"), &TForm1::N1Click);
+    addItem(report, "NOW", QStringLiteral("В шахте"), &TForm1::NOWClick);
 }
 
 void TForm1::createReportWindows() {
@@ -146,6 +148,7 @@ void TForm1::createReportWindows() {
     FormKKB = new TFormKKB(*this);
     FormLSVET = new TFormLSVET(*this);
     FormWORK = new TFormWORK(*this);
+    FormNOW = new TFormNOW(*this);
     viewer_ = new TextViewer(this);
 }
 
@@ -350,6 +353,10 @@ void TForm1::OpenReportWindow(QWidget* window, int dx, int dy) {
             other->hide();
         }
     }
+    ShowReportWindow(window, dx, dy);
+}
+
+void TForm1::ShowReportWindow(QWidget* window, int dx, int dy) {
     if (!RequireConnection()) {
         return;
     }
@@ -372,6 +379,10 @@ void TForm1::RabotaClick() {
 }
 void TForm1::WORKERClick() {
     OpenReportWindow(FormWORK, 180, 50);
+}
+// The board stays open beside the report windows, so opening it hides none of them.
+void TForm1::NOWClick() {
+    ShowReportWindow(FormNOW, 120, 40);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -36,6 +36,7 @@ class TFormCACC;
 class TFormKKB;
 class TFormLSVET;
 class TFormWORK;
+class TFormNOW;
 
 // The main window of the report program: the connection, the menu that opens the report
 // windows, and the report frame that every report fills (table, text, name, row count).
@@ -91,6 +92,7 @@ class TForm1 : public QMainWindow {
     void BatClick();
     void RabotaClick();
     void WORKERClick();
+    void NOWClick();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -102,6 +104,7 @@ class TForm1 : public QMainWindow {
     void FormResize();
     void OpenReportWindow(QWidget* window, int dx, int dy);
     void ShowConnectFailure(const QString& message);
+    void ShowReportWindow(QWidget* window, int dx, int dy);
     void warnIfTableNamesAreCaseSensitive();
     void showTable();
 
@@ -134,6 +137,7 @@ class TForm1 : public QMainWindow {
     TFormKKB* FormKKB = nullptr;
     TFormLSVET* FormLSVET = nullptr;
     TFormWORK* FormWORK = nullptr;
+    TFormNOW* FormNOW = nullptr;
 };
 
 }  // namespace orv::report

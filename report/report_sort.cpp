@@ -135,7 +135,12 @@ void SortReportTable(ReportTable& table, SortState& state, int column) {
         state.SortDescending = !state.SortDescending;
     }
     state.LastSortColumn = column;
+    SortReportTableAgain(table, state);
+}
 
+void SortReportTableAgain(ReportTable& table, const SortState& state) {
+    std::vector<ReportRow>& rows = table.rows;
+    const int column = state.SortColumn;
     // Each cell is looked at once to build a key; the sort then moves small keys instead of rows.
     const auto count = static_cast<std::uint32_t>(rows.size());
     std::vector<std::uint32_t> order;

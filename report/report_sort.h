@@ -34,4 +34,8 @@ int CompareReportRows(const ReportRow& a, const ReportRow& b, const SortState& s
 // their order) and points every row's picture in the sort direction.
 void SortReportTable(ReportTable& table, SortState& state, int column);
 
+// Sorts rows that changed by the state's column, mode and direction as they stand, for a table
+// refilled after a header click; the state stays as it is.
+void SortReportTableAgain(ReportTable& table, const SortState& state);
+
 }  // namespace orv::report

@@ -57,6 +57,14 @@ constexpr SheetColumn kRemovedLamps[] = {
     {kText, 80}, {kText, 90}, {kFramed, 90}, {kFramed, 65}, {kFramed, 65}, {kText, 200},
 };
 
+// Lamps out now: lamp, taken out, time out, personnel number, surname, name, patronymic,
+// section, team, telephone, search number, alert number. The time out runs past 24 hours, so
+// it stays a text.
+constexpr SheetColumn kLampsOut[] = {
+    {kFramed, 70}, {kText, 120},  {kText, 60},   {kNumber, 70}, {kText, 90},   {kText, 80},
+    {kText, 90},   {kNumber, 60}, {kNumber, 60}, {kFramed, 90}, {kFramed, 65}, {kFramed, 65},
+};
+
 struct SheetLayout {
     std::string_view reportName;
     std::span<const SheetColumn> columns;  // exported columns 0, 1, ... in order
@@ -64,7 +72,7 @@ struct SheetLayout {
 
 constexpr SheetLayout kLayouts[] = {
     {"sBAT", kBatteryCondition}, {"sEVENT", kEvents},      {"sCACC", kBatteryCapacity},
-    {"sWORK", kEmployees},       {"sLOSS", kRemovedLamps},
+    {"sWORK", kEmployees},       {"sLOSS", kRemovedLamps}, {"sNOW", kLampsOut},
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "admin/Unit1.h"
 #include "admin/Unit2.h"
@@ -17,6 +18,7 @@
 #include "messages.h"
 #include "patch/Unit3.h"
 #include "report/Unit1.h"
+#include "report/UnitNOW.h"
 #include "report/UnitR.h"
 #include "schema.h"
 #include "test_server.h"
@@ -157,6 +159,48 @@ TEST_F(ServerLoss, AfterTheServerIsBackTheNextCommandWorksWithoutARestart) {
     pressInRegister("BitBtn1");
     EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join(" | ").toStdString();
     EXPECT_EQ(employees().employeeTable().rows.size(), 1u);
+}
+
+// The board keeps its last list while the server is away, says since when in red without
+// asking anything, and reads the board afresh by itself once the server answers again.
+TEST_F(ServerLoss, TheBoardWaitsForTheServerAndRecoversByItself) {
+    report::TFormNOW& board = ownedWindow<report::TFormNOW>(&reportProgram, "FormNOW");
+    QDateTime now(QDate(2013, 5, 1), QTime(12, 0));
+    board.setClock([&now] { return now; });
+    reportProgram.NOWClick();
+    ASSERT_EQ(board.boardTable().rows.size(), 1u);
+    auto& updated = control<QLineEdit>(&board, "EditUPD");
+    EXPECT_EQ(updated.text(), QStringLiteral("Обновлено 12:00:00"));
+    EXPECT_TRUE(board.findChild<QTimer*>("TimerNOW")->isActive());
+
+    server.stop();
+    for (int minute : {1, 2}) {
+        now = QDateTime(QDate(2013, 5, 1), QTime(12, minute));
+        board.TimerNOWTimer();
+        EXPECT_EQ(updated.text(), QStringLiteral("Нет связи с сервером с 12:01:00"));
+    }
+    EXPECT_EQ(updated.palette().color(QPalette::Text), QColor(Qt::red));
+    ASSERT_EQ(board.boardTable().rows.size(), 1u);
+    EXPECT_EQ(ReportTable::cellText(board.boardTable().rows.front(), 3), "4:52");
+    EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join(" | ").toStdString();
+
+    server.start();
+    {
+        MysqlConnection root;
+        ASSERT_TRUE(root.connect(server.host().toStdString(), "root", "", "orvbase"));
+        test::mustExecute(root,
+                          "INSERT INTO event (Date, Time, TabNum, KSOB, WTBNUM) VALUES "
+                          "('2013-05-01', '12:02:00', '0101', 12289, NULL), "
+                          "('2013-05-01', '12:02:30', '0103', 12297, 502)");
+    }
+    now = QDateTime(QDate(2013, 5, 1), QTime(12, 3));
+    board.TimerNOWTimer();
+    EXPECT_EQ(updated.text(), QStringLiteral("Обновлено 12:03:00"));
+    EXPECT_NE(updated.palette().color(QPalette::Text), QColor(Qt::red));
+    ASSERT_EQ(board.boardTable().rows.size(), 1u);
+    EXPECT_EQ(ReportTable::cellText(board.boardTable().rows.front(), 1), "0103");
+    EXPECT_EQ(ReportTable::cellText(board.boardTable().rows.front(), 5), "B");
+    EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join(" | ").toStdString();
 }
 
 // Each connection command waits the connect timeout for the greeting that never comes; a hang

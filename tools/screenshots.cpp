@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "Unit1.h"
+#include "UnitNOW.h"
 #include "UnitR.h"
 #include "window_lookup.h"
 // Both programs call their main window's unit Unit1: the administration program's by its path.
@@ -56,6 +57,26 @@ bool reportWithEvents(const QDir& folder) {
     return save(orv::ownedWindow<QWidget>(&form, "TextViewer"), folder, "orv_report_text.png");
 }
 
+// The board of the lamps out, as of the station's latest event: the demo station ends inside a
+// shift, so lamps are out.
+bool reportBoard(const QDir& folder) {
+    orv::report::TForm1 form;
+    orv::control<QPushButton>(&form, "BitBtn3").click();
+    std::optional<orv::StoredResult> latest = form.reportDb().query(
+        "SELECT CONCAT(Date, ' ', Time) FROM event ORDER BY Date DESC, Time DESC LIMIT 1");
+    if (!form.reportConnected() || !latest || !latest->next()) {
+        std::fprintf(stderr, "screenshots: no events for the board\n");
+        return false;
+    }
+    const QDateTime now = QDateTime::fromString(
+        QString::fromStdString(std::string(latest->cell(0).value_or(""))), "yyyy-MM-dd HH:mm:ss");
+    auto& board = orv::ownedWindow<orv::report::TFormNOW>(&form, "FormNOW");
+    board.setClock([now] { return now; });
+    board.resize(1100, 520);
+    form.NOWClick();
+    return save(board, folder, "orv_report_board.png");
+}
+
 // The administration program connected, and its employee register listing the station's
 // employees with the first one copied into the boxes, as after a click on it.
 bool adminWithRegister(const QDir& folder) {
@@ -99,7 +120,7 @@ int main(int argc, char* argv[]) {
     QTemporaryDir scratch;
     const QDir output(folder.absolutePath());
     QDir::setCurrent(scratch.path());
-    const bool report = reportWithEvents(output);
+    const bool report = reportWithEvents(output) && reportBoard(output);
     const bool admin = adminWithRegister(output);
     const bool patch = patchWindow(output);
     return report && admin && patch ? 0 : 1;

@@ -1,0 +1,180 @@
+// orv_board_bench: the live board "В шахте" on a station with a long history, against the bare
+// client library on the same server. bench/run fills the station and runs it after the reports.
+//
+//   orv_board_bench [--host HOST[:PORT]] [--rounds N]
+//
+// The first load of a 24-hour board against the bare fetch of the window's events and against a
+// full scan of `event`; a refresh after 100 new events, stored by a second connection as the
+// station would, against the first load.
+#include <QApplication>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include <cstdio>
+#include <iostream>
+#include <random>
+#include <stdexcept>
+
+#include "Unit1.h"
+#include "UnitNOW.h"
+#include "bare_fetch.h"
+#include "board_source.h"
+#include "messages.h"
+#include "ratio_table.h"
+#include "whole_number.h"
+#include "window_lookup.h"
+
+namespace orv::bench {
+namespace {
+
+using report::BoardMoment;
+
+constexpr double kLoadTarget = 1.3;
+constexpr double kScanTarget = 0.1;
+constexpr double kRefreshTarget = 1.0 / 50;
+constexpr int kNewEvents = 100;
+
+class BoardBench {
+  public:
+    explicit BoardBench(const std::string& host) {
+        for (MysqlConnection* db : {&bare_, &station_}) {
+            if (!db->connect(host, "root", "", "orvbase")) {
+                throw std::runtime_error("cannot connect to " + host + ": " + db->errorText());
+            }
+        }
+        for (const char* index : {"CREATE INDEX IF NOT EXISTS ix_event_date ON event (Date, Time)",
+                                  "CREATE INDEX IF NOT EXISTS ix_event_lamp ON event (TabNum, "
+                                  "Date, Time)"}) {
+            if (!bare_.execute(index)) {
+                throw std::runtime_error(bare_.errorText());
+            }
+        }
+        const std::string last = SingleValue(bare_, "SELECT CONCAT(Date, ' ', Time) FROM event "
+                                                    "ORDER BY Date DESC, Time DESC LIMIT 1");
+        now_ = QDateTime::fromString(QString::fromStdString(last), "yyyy-MM-dd HH:mm:ss");
+        control<QLineEdit>(&form_, "EditHOST").setText(QString::fromStdString(host));
+        form_.BitBtn3Click();
+        board_ = &ownedWindow<report::TFormNOW>(&form_, "FormNOW");
+        board_->setClock([this] { return now_; });
+        board_->BitBtn1Click();
+        requireNoMessage();
+    }
+
+    std::string Summary() {
+        return SingleValue(bare_, "SELECT COUNT(*) FROM event") + " events, " +
+               SingleValue(bare_, "SELECT COUNT(DISTINCT TabNum) FROM event") + " lamps, " +
+               std::to_string(board_->boardTable().rows.size()) + " lamps out at " +
+               now_.toString("yyyy-MM-dd HH:mm:ss").toStdString();
+    }
+
+    std::vector<TableRow> Run(int rounds) {
+        const RatioCase load{"board first load, 24 hours", kLoadTarget, bareWindowFetch(),
+                             firstLoad()};
+        const RatioCase scan{"board first load / full scan of event", kScanTarget, fullScan(),
+                             firstLoad()};
+        const RatioCase refresh{"board refresh after 100 new events", kRefreshTarget, firstLoad(),
+                                refreshAfterNewEvents()};
+        std::vector<TableRow> rows;
+        for (const RatioCase* ratioCase : {&load, &scan, &refresh}) {
+            rows.push_back(MeasureCase(*ratioCase, rounds));
+            std::cerr << "bench: " << rows.back().name << " measured\n";
+        }
+        return rows;
+    }
+
+  private:
+    TimedRun bareWindowFetch() {
+        const BoardMoment start = moment() - 24 * 3600;
+        return [this, start] {
+            return SecondsOf([&] { BareFetch(bare_, report::WindowEventsStatement(start)); });
+        };
+    }
+    // A column without an index: the server reads every row of the table.
+    TimedRun fullScan() {
+        return [this] {
+            return SecondsOf([&] { BareFetch(bare_, "SELECT MAX(WTBNUM) FROM event"); });
+        };
+    }
+    // What the user does to read the board afresh: another look-back, then back to 24 hours.
+    TimedRun firstLoad() {
+        return [this] {
+            auto& lookBack = control<QSpinBox>(board_, "SpinBACK");
+            lookBack.setValue(25);
+            lookBack.setValue(24);
+            return SecondsOf([&] { board_->BitBtn1Click(); });
+        };
+    }
+    TimedRun refreshAfterNewEvents() {
+        return [this] {
+            storeNewEvents();
+            return SecondsOf([&] { board_->BitBtn1Click(); });
+        };
+    }
+
+    // Removals and put-backs of random lamps a second apart, as the station's server stores them.
+    void storeNewEvents() {
+        std::string sql = "INSERT INTO event (Date, Time, TabNum, KSOB, WTBNUM) VALUES ";
+        std::uniform_int_distribution<int> lamp(1, 2000);
+        for (int i = 0; i < kNewEvents; ++i) {
+            now_ = now_.addSecs(1);
+            char number[8];
+            std::snprintf(number, sizeof number, "%04d", lamp(random_));
+            sql += std::string(i ? ", " : "") + "('" +
+                   now_.toString("yyyy-MM-dd").toStdString() + "', '" +
+                   now_.toString("HH:mm:ss").toStdString() + "', '" + number + "', " +
+                   (i % 2 ? "12297" : "12289") + ", NULL)";
+        }
+        if (!station_.execute(sql)) {
+            throw std::runtime_error(station_.errorText());
+        }
+    }
+
+    BoardMoment moment() const {
+        return report::ParseBoardMoment(now_.date().toString("yyyy-MM-dd").toStdString(),
+                                        now_.time().toString("HH:mm:ss").toStdString())
+            .value_or(0);
+    }
+
+    void requireNoMessage() const {
+        if (!recorder_.shown.empty()) {
+            throw std::runtime_error(recorder_.texts().join(" | ").toStdString());
+        }
+    }
+
+    MessageRecorder recorder_;
+    report::TForm1 form_;
+    report::TFormNOW* board_ = nullptr;
+    MysqlConnection bare_;
+    MysqlConnection station_;
+    QDateTime now_;
+    std::mt19937 random_{7};
+};
+
+}  // namespace
+}  // namespace orv::bench
+
+int main(int argc, char** argv) {
+    std::string host = "127.0.0.1";
+    int rounds = 5;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string_view name = argv[i];
+        if (name == "--host") {
+            host = argv[i + 1];
+        } else if (name == "--rounds") {
+            rounds = orv::parseWholeNumber(argv[i + 1]).value_or(5);
+        }
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    try {
+        orv::bench::BoardBench bench(host);
+        std::cout << "Station: " << bench.Summary() << "; " << rounds << " rounds, medians.\n\n";
+        orv::bench::PrintRatioTable(std::cout, bench.Run(rounds));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "orv_board_bench: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QDateTime>
+
+#include <optional>
+#include <set>
+#include <string>
+
+#include "board_rows.h"
+#include "board_source.h"
+#include "report_clock.h"
+#include "report_sort.h"
+#include "report_table.h"
+#include "report_window.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+class QTableView;
+class QTimer;
+
+namespace orv::report {
+
+class TForm1;
+class BoardTableModel;
+
+// The live board of the lamps out of the station now, who holds them and who is overdue. It
+// has a table of its own, so that the other reports can be built while it stays open.
+class TFormNOW : public ReportWindow {
+    Q_OBJECT
+  public:
+    explicit TFormNOW(TForm1& frame, ReportClock clock = systemNow);
+    ~TFormNOW() override;
+
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void TimerNOWTimer();
+    void LViewNOWColumnClick(int column);
+    void setClock(ReportClock clock) { clock_ = std::move(clock); }
+
+    const ReportTable& boardTable() const { return table_; }
+    const BoardSource& source() const { return source_; }
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void createControls();
+    void createTable();
+    void readSettings();
+    void rememberSettings() const;
+    void applyTimerSettings();
+    BoardSettings readBoardSettings() const;
+    void showBoard(BoardMoment now);
+    void showCounts(const std::vector<BoardLine>& lines);
+    void showUpdated(bool succeeded);
+    std::set<std::string> selectedLamps() const;
+    void selectLamps(const std::set<std::string>& lamps);
+
+    TForm1& frame_;
+    ReportClock clock_;
+    BoardSource source_;
+    bool reloadNeeded_ = true;
+    std::optional<QDateTime> lostSince_;
+    ReportTable table_;
+    SortState sort_;
+    bool sortedByUser_ = false;
+    std::set<std::string> overdueLamps_;
+    BoardTableModel* model_ = nullptr;
+
+    QLabel* LabelNOW = nullptr;
+    QLineEdit* EditNOW = nullptr;
+    QLabel* LabelLATE = nullptr;
+    QLineEdit* EditLATE = nullptr;
+    QLabel* LabelSHIFT = nullptr;
+    QLineEdit* MaskSHIFT = nullptr;
+    QLabel* LabelBACK = nullptr;
+    QSpinBox* SpinBACK = nullptr;
+    QCheckBox* CheckAUTO = nullptr;
+    QSpinBox* SpinREFRESH = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QLineEdit* EditUPD = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    QListWidget* ListUCH = nullptr;
+    QLabel* LabelMARK = nullptr;
+    QTableView* LViewNOW = nullptr;
+    QTimer* TimerNOW = nullptr;
+};
+
+}  // namespace orv::report

@@ -1,0 +1,117 @@
+#include "board_rows.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <map>
+#include <tuple>
+
+#include "report_texts.h"
+
+namespace orv::report {
+namespace {
+
+// Marks the removals older than the look-back window, which the board lists so that nobody out
+// for days is forgotten.
+constexpr std::string_view kBeforeLookBackMark = " *";
+
+long long sectionNumber(const std::string& section) {
+    long long value = 0;
+    const auto [end, error] =
+        std::from_chars(section.data(), section.data() + section.size(), value);
+    return error == std::errc() && end == section.data() + section.size() ? value : 0;
+}
+
+}  // namespace
+
+std::vector<BoardLine> BoardLines(const LampBook& lamps, const LampHolders& holders,
+                                  BoardMoment now, const BoardSettings& settings) {
+    std::vector<BoardLine> lines;
+    for (const LampBook::Lamp* lamp : lamps.LampsOut()) {
+        BoardLine& line = lines.emplace_back();
+        line.lamp = lamp;
+        line.holder = holders.FindHolder(lamp->wtbNum, lamp->tabNum);
+        line.outSeconds = std::max<std::int64_t>(0, now - lamp->moment);
+        line.overdue = line.outSeconds > settings.shiftSeconds;
+        line.beforeLookBack = lamp->moment < now - settings.lookBackSeconds;
+    }
+    std::sort(lines.begin(), lines.end(), [](const BoardLine& a, const BoardLine& b) {
+        return std::tie(a.lamp->moment, a.lamp->tabNum) < std::tie(b.lamp->moment, b.lamp->tabNum);
+    });
+    return lines;
+}
+
+std::string OutDurationText(std::int64_t seconds) {
+    const std::int64_t minutes = std::max<std::int64_t>(0, seconds) / 60;
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(minutes / 60),
+                  static_cast<long long>(minutes % 60));
+    return text;
+}
+
+const std::vector<ReportColumn>& boardColumns() {
+    static const std::vector<ReportColumn> columns = ReportColumnsFromUtf8({
+        {"Инд.номер", 70},
+        {"Снят", 150},
+        {"В шахте", 60},
+        {"Таб.номер", 70},
+        {"Фамилия", 100},
+        {"Имя", 80},
+        {"Отчество", 100},
+        {"Участок", 60},
+        {"Бригада", 60},
+        {"Раб.телефон", 90},
+        {"Ном.поиска", 80},
+        {"Ном.опов.", 80},
+    });
+    return columns;
+}
+
+void FillBoardTable(const std::vector<BoardLine>& lines, ReportTable& table) {
+    table.rows.clear();
+    table.rows.reserve(lines.size());
+    static const Employee kNobody;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const BoardLine& line = lines[i];
+        const Employee& holder = line.holder ? *line.holder : kNobody;
+        std::string removed = line.lamp->date + " " + line.lamp->time;
+        if (line.beforeLookBack) {
+            removed += kBeforeLookBackMark;
+        }
+        const std::string out = OutDurationText(line.outSeconds);
+        table.rows.push_back(
+            {std::to_string(i + 1),
+             CellTexts({line.lamp->tabNum, removed, out, line.lamp->wtbNum, holder.surname,
+                        holder.name, holder.patronymic, holder.section, holder.team,
+                        holder.workPhone, holder.searchNumber, holder.alertNumber})});
+    }
+}
+
+std::vector<SectionCount> CountBySection(const std::vector<BoardLine>& lines) {
+    // Unknown last, then by number, then by text for sections that are not numbers.
+    std::map<std::tuple<bool, long long, std::string>, SectionCount> sections;
+    for (const BoardLine& line : lines) {
+        const std::string section = line.holder ? line.holder->section : std::string();
+        SectionCount& count = sections[{section.empty(), sectionNumber(section), section}];
+        count.section = section;
+        ++count.out;
+        count.overdue += line.overdue ? 1 : 0;
+    }
+    std::vector<SectionCount> counts;
+    for (auto& [key, count] : sections) {
+        counts.push_back(std::move(count));
+    }
+    return counts;
+}
+
+std::string SectionLine(const SectionCount& count) {
+    std::string line = count.section.empty() ? Cp1251Text("Участок не указан")
+                                             : Cp1251Text("Участок ") + count.section;
+    line += ": " + std::to_string(count.out);
+    if (count.overdue > 0) {
+        line += Cp1251Text(", задержались ") + std::to_string(count.overdue);
+    }
+    return line;
+}
+
+}  // namespace orv::report

@@ -1,0 +1,262 @@
+// The live board "В шахте" against the test server, driven through its window as a user would,
+// over fixtures whose times are relative to the board's injected "now".
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+#include "Unit1.h"
+#include "UnitNOW.h"
+#include "board_source.h"
+#include "board_table_model.h"
+#include "cp1251_codec.h"
+#include "general_log.h"
+#include "messages.h"
+#include "schema.h"
+#include "test_server.h"
+#include "window_lookup.h"
+
+namespace orv::report {
+namespace {
+
+using orv::control;
+
+std::string cp(const char* utf8) {
+    return cp1251::fromUtf8(utf8).value();
+}
+
+const QDateTime kNow(QDate(2026, 3, 10), QTime(14, 30, 0));
+
+// An event `minutesAgo` before now, as the station writes it.
+std::string event(int minutesAgo, const char* lamp, int code, const char* wtbNum = "NULL") {
+    const QDateTime when = kNow.addSecs(-60LL * minutesAgo);
+    return "('" + when.date().toString("yyyy-MM-dd").toStdString() + "', '" +
+           when.time().toString("HH:mm:ss").toStdString() + "', '" + lamp + "', " +
+           std::to_string(code) + ", " + wtbNum + ")";
+}
+
+constexpr int kOut = 12297;
+
+class Board : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.path());
+        test::recreateOrvbaseWithTables();
+        db = test::connectAsRoot(schema::kDatabaseName);
+        test::mustExecute(db, "CREATE INDEX ix_event_date ON event (Date, Time)");
+        test::mustExecute(db, "CREATE INDEX ix_event_lamp ON event (TabNum, Date, Time)");
+        test::mustExecute(
+            db,
+            "INSERT INTO worker (TabNum, Famile, Name, Patron, Uch, Brig, WTEL, WTBNUM, "
+            "NUMFIND, NUMCALL) VALUES " +
+                cp("('0001', 'Иванов', 'Иван', 'Иванович', 3, 1, '2-11', 11, '101', '201'),"
+                   "('0002', 'Петров', 'Пётр', 'Петрович', 3, 2, '2-12', 12, '102', '202'),"
+                   "('0005', 'Сидоров', 'Сидор', 'Сидорович', 5, 1, '', 15, '', ''),"
+                   "('0007', 'Старый', 'А', 'Б', 7, 1, '', 17, '', ''),"
+                   "('0007', 'Новый', 'В', 'Г', 7, 1, '', 18, '', '')"));
+        insertEvents({
+            event(120, "0001", kOut, "11"),  // out two hours, held by personnel number
+            event(510, "0002", kOut),        // exactly the shift: not overdue
+            event(511, "0003", kOut),        // a minute longer: overdue, nobody registered
+            event(300, "0004", kOut),
+            event(200, "0004", 12289),  // put back by each code
+            event(300, "0005", kOut),
+            event(200, "0005", 12304),
+            event(300, "0006", kOut),
+            event(200, "0006", 12305),
+            event(600, "0007", kOut),
+            event(60, "0007", kOut),                 // out twice: the later one
+            event(3 * 24 * 60, "0008", kOut, "15"),  // days ago, never put back
+            event(4 * 24 * 60, "0009", kOut),
+            event(4 * 24 * 60 - 5, "0009", 12289),
+        });
+        control<QLineEdit>(&form, "EditHOST").setText(QString::fromLatin1(test::kHost.data()));
+        control<QPushButton>(&form, "BitBtn3").click();
+        ASSERT_TRUE(form.reportConnected()) << messages();
+        board().setClock([this] { return now; });
+    }
+
+    void insertEvents(const std::vector<std::string>& rows) {
+        std::string sql = "INSERT INTO event (Date, Time, TabNum, KSOB, WTBNUM) VALUES ";
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            sql += (i ? ", " : "") + rows[i];
+        }
+        test::mustExecute(db, sql);
+    }
+
+    TFormNOW& board() { return ownedWindow<TFormNOW>(&form, "FormNOW"); }
+    void open() { form.findChild<QAction*>("NOW")->trigger(); }
+    void refresh() { control<QPushButton>(&board(), "BitBtn1").click(); }
+    QString box(const char* name) { return control<QLineEdit>(&board(), name).text(); }
+    std::string messages() const { return recorder.texts().join(" | ").toStdString(); }
+
+    std::vector<std::string> column(int index) {
+        std::vector<std::string> cells;
+        for (const ReportRow& row : board().boardTable().rows) {
+            cells.emplace_back(ReportTable::cellText(row, index));
+        }
+        return cells;
+    }
+    // The lamps whose rows the view paints red.
+    std::vector<std::string> redLamps() {
+        QAbstractItemModel* model = control<QTableView>(&board(), "LViewNOW").model();
+        std::vector<std::string> lamps;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->data(model->index(row, 4), Qt::BackgroundRole) ==
+                QVariant(BoardTableModel::standOutColor())) {
+                lamps.push_back(model->data(model->index(row, 1)).toString().toStdString());
+            }
+        }
+        return lamps;
+    }
+
+    QTemporaryDir settingsFolder;
+    QDateTime now = kNow;
+    MysqlConnection db;
+    MessageRecorder recorder;
+    TForm1 form;
+};
+
+TEST_F(Board, ListsTheLampsOutWithTheirHoldersLongestOutFirst) {
+    open();
+    ASSERT_TRUE(board().isVisible());
+    EXPECT_EQ(box("EditUPD"), QStringLiteral("Обновлено 14:30:00"));
+    EXPECT_EQ(column(1), (std::vector<std::string>{"0008", "0003", "0002", "0001", "0007"}));
+    EXPECT_EQ(column(2)[0], "2026-03-07 14:30:00 *");  // before the look-back window: marked
+    EXPECT_EQ(column(3), (std::vector<std::string>{"72:00", "8:31", "8:30", "2:00", "1:00"}));
+    // 0008 by its personnel number, 0002 by the lamp, 0007 the later of two registered with it,
+    // 0003 nobody.
+    EXPECT_EQ(column(5), (std::vector<std::string>{cp("Сидоров"), "", cp("Петров"), cp("Иванов"),
+                                                   cp("Новый")}));
+    EXPECT_EQ(column(8), (std::vector<std::string>{"5", "", "3", "3", "7"}));
+    EXPECT_EQ(column(12), (std::vector<std::string>{"", "", "202", "201", ""}));
+    EXPECT_EQ(redLamps(), (std::vector<std::string>{"0008", "0003"}));
+    EXPECT_EQ(box("EditNOW"), "5");
+    EXPECT_EQ(box("EditLATE"), "2");
+    QStringList sections;
+    for (QListWidgetItem* item :
+         control<QListWidget>(&board(), "ListUCH").findItems("*", Qt::MatchWildcard)) {
+        sections << item->text();
+    }
+    EXPECT_EQ(sections, QStringList({QStringLiteral("Участок 3: 2"),
+                                     QStringLiteral("Участок 5: 1, задержались 1"),
+                                     QStringLiteral("Участок 7: 1"),
+                                     QStringLiteral("Участок не указан: 1, задержались 1")}));
+    EXPECT_TRUE(recorder.shown.empty()) << messages();
+}
+
+TEST_F(Board, TheShiftDecidesWhoIsOverdueAndTheSettingsAreRemembered) {
+    open();
+    auto& shift = control<QLineEdit>(&board(), "MaskSHIFT");
+    shift.setText("01:59");
+    emit shift.editingFinished();
+    EXPECT_EQ(box("EditLATE"), "4");
+    control<QSpinBox>(&board(), "SpinREFRESH").setValue(75);
+    control<QCheckBox>(&board(), "CheckAUTO").setChecked(false);
+    EXPECT_FALSE(board().findChild<QTimer*>("TimerNOW")->isActive());
+
+    TForm1 again;
+    TFormNOW& later = ownedWindow<TFormNOW>(&again, "FormNOW");
+    EXPECT_EQ(control<QLineEdit>(&later, "MaskSHIFT").text(), "01:59");
+    EXPECT_EQ(control<QSpinBox>(&later, "SpinREFRESH").value(), 75);
+    EXPECT_FALSE(control<QCheckBox>(&later, "CheckAUTO").isChecked());
+}
+
+TEST_F(Board, ARefreshReadsOnlyTheNewEventsAndTheRegisterOnlyWhenItChanged) {
+    open();
+    test::GeneralLog log(db);
+    const std::string own = "thread_id <> CONNECTION_ID()";
+    const std::uint64_t lastSeen = board().source().lastEventId();
+
+    // The station puts 0001 back and hands out 0010, on a connection of its own.
+    now = kNow.addSecs(60);
+    insertEvents({event(-1, "0001", 12289), event(-1, "0010", kOut, "12")});
+    refresh();
+    EXPECT_EQ(log.statements(own), (std::vector<std::string>{NewEventsStatement(lastSeen),
+                                                             RegisterChecksumStatement()}));
+    EXPECT_EQ(column(1), (std::vector<std::string>{"0008", "0003", "0002", "0007", "0010"}));
+    EXPECT_EQ(column(5).back(), cp("Петров"));
+    EXPECT_EQ(box("EditUPD"), QStringLiteral("Обновлено 14:31:00"));
+
+    // The holder of 0010 changes in the register between two refreshes.
+    log.clear();
+    test::mustExecute(db, "UPDATE worker SET WTBNUM = 99 WHERE TabNum = '0002'");
+    test::mustExecute(db, "UPDATE worker SET WTBNUM = 12 WHERE TabNum = '0005'");
+    refresh();
+    EXPECT_EQ(log.statements(own),
+              (std::vector<std::string>{NewEventsStatement(lastSeen + 2),
+                                        RegisterChecksumStatement(), RegisterStatement()}));
+    EXPECT_EQ(column(5).back(), cp("Сидоров"));
+}
+
+TEST_F(Board, SortSelectionAndScrollSurviveARefresh) {
+    open();
+    auto& view = control<QTableView>(&board(), "LViewNOW");
+    board().resize(700, 200);
+    emit view.horizontalHeader()->sectionClicked(1);  // by lamp number
+    EXPECT_EQ(column(1), (std::vector<std::string>{"0001", "0002", "0003", "0007", "0008"}));
+    view.selectRow(2);
+    insertEvents({event(0, "0000", kOut), event(0, "0011", kOut)});
+    refresh();
+    EXPECT_EQ(column(1),
+              (std::vector<std::string>{"0000", "0001", "0002", "0003", "0007", "0008", "0011"}));
+    const QModelIndexList selected = view.selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front().row(), 3);  // still 0003
+    const auto picture = view.model()->data(view.model()->index(0, 0), Qt::DecorationRole);
+    EXPECT_EQ(qvariant_cast<QPixmap>(picture).cacheKey(),
+              ReportTableModel::rowPicture(RowImage::Down).cacheKey());
+}
+
+TEST_F(Board, TheStatementsFindTheirRowsThroughTheIndexes) {
+    // A history long enough that reading all of it would cost: 100 days of charges.
+    test::mustExecute(db,
+                      "INSERT INTO event (Date, Time, TabNum, KSOB) SELECT "
+                      "'2026-03-09' - INTERVAL seq % 100 DAY, '10:00:00', "
+                      "LPAD(seq % 40, 4, '0'), 12290 FROM seq_1_to_20000");
+    test::mustExecute(db, "ANALYZE TABLE event");
+    const BoardMoment start = *ParseBoardMoment("2026-03-09", "14:30:00");
+    const auto keys = [this](const std::string& statement) {
+        std::vector<std::string> used;
+        for (const auto& row : test::rowsOf(db, "EXPLAIN " + statement)) {
+            used.push_back(row[2] + ":" + row[5]);  // table, key
+        }
+        return used;
+    };
+    const auto window = keys(WindowEventsStatement(start));
+    EXPECT_EQ(window, std::vector<std::string>{"event:ix_event_date"});
+    const auto older = keys(OlderRemovalsStatement(start));
+    EXPECT_NE(std::find(older.begin(), older.end(), "p:ix_event_lamp"), older.end())
+        << testing::PrintToString(older);
+}
+
+TEST_F(Board, SavesTheBoardAsASpreadsheet) {
+    open();
+    QTemporaryDir folder;
+    const QString file = folder.filePath("board.xls");
+    recorder.fileNames.push_back(file);
+    control<QPushButton>(&board(), "BitBtn2").click();
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << messages();
+    const QString text = QString::fromUtf8(saved.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Инд.номер")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Сидоров")));
+    EXPECT_EQ(text.count("<Row"), 6);
+}
+
+}  // namespace
+}  // namespace orv::report
