@@ -4,6 +4,8 @@
 
 int main(int argc, char* argv[]) {
     orv::GuardedApplication app(argc, argv);
+    app.setOrganizationName("orv");
+    app.setApplicationName("orv_admin");
     orv::admin::TForm1 window;
     window.show();
     return app.exec();

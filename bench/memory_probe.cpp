@@ -4,7 +4,13 @@
 //
 //   orv_bench_memory                      the empty program
 //   orv_bench_memory event-report [HOST]  the report (HOST defaults to 127.0.0.1)
+//   orv_bench_memory windowing            the empty program with the windowing library started
+//   orv_bench_memory event-pdf [HOST]     the report, then its PDF as the main window draws it
+#include <QApplication>
 #include <QDate>
+#include <QPdfWriter>
+#include <QTableView>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <string_view>
@@ -13,6 +19,8 @@
 #include "mysql_connection.h"
 #include "peak_memory.h"
 #include "report_table.h"
+#include "report_table_model.h"
+#include "table_printout.h"
 
 namespace {
 
@@ -29,41 +37,76 @@ std::uint64_t tableTextBytes(const ReportTable& table) {
     return bytes;
 }
 
-int buildEventReport(std::string_view host) {
+bool loadEventReport(std::string_view host, ReportTable& table) {
     MysqlConnection db;
     if (!db.connect(host, "root", "", "orvbase")) {
         std::fprintf(stderr, "orv_bench_memory: cannot connect: %s\n", db.errorText().c_str());
-        return 1;
+        return false;
     }
     // The event window's defaults with the lamp filter off: every event of the period.
     report::EventFilter filter;
     filter.checkNum = false;
     filter.endDate = QDate::currentDate();
-    ReportTable table;
     DeclareReportColumns(table, report::eventReportColumns());
     const LoadResult loaded =
         report::LoadEventRows(&db, report::BuildEventStatement(filter).statement, table);
     if (loaded.errorNumber != 0) {
         std::fprintf(stderr, "orv_bench_memory: server error %u: %s\n", loaded.errorNumber,
                      loaded.errorText.c_str());
-        return 1;
+        return false;
     }
+    return true;
+}
+
+int report(const ReportTable& table) {
     const bench::ProbeReport report{bench::PeakResidentBytes(), table.rows.size(),
                                     tableTextBytes(table)};
     std::fputs(bench::FormatProbeReport(report).c_str(), stdout);
     return 0;
 }
 
+int buildEventReport(std::string_view host) {
+    ReportTable table;
+    return loadEventReport(host, table) ? report(table) : 1;
+}
+
+// The table shown in a view of its own, as the main window shows it, then drawn into a PDF.
+int buildEventPdf(std::string_view host) {
+    ReportTable table;
+    if (!loadEventReport(host, table)) {
+        return 1;
+    }
+    ReportTableModel model(table);
+    QTableView view;
+    view.setModel(&model);
+    QTemporaryDir folder;
+    QPdfWriter writer(folder.filePath("events.pdf"));
+    if (!DrawTablePrintout(writer, {&model, view.horizontalHeader(), {}})) {
+        std::fputs("orv_bench_memory: the PDF was not written\n", stderr);
+        return 1;
+    }
+    return report(table);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 1) {
-        std::fputs(bench::FormatProbeReport({bench::PeakResidentBytes(), 0, 0}).c_str(), stdout);
-        return 0;
+        return report({});
     }
-    if (std::string_view(argv[1]) == "event-report" && argc <= 3) {
-        return buildEventReport(argc == 3 ? argv[2] : "127.0.0.1");
+    const std::string_view mode = argv[1];
+    const char* host = argc == 3 ? argv[2] : "127.0.0.1";
+    if (mode == "event-report" && argc <= 3) {
+        return buildEventReport(host);
     }
-    std::fputs("usage: orv_bench_memory [event-report [HOST]]\n", stderr);
+    if ((mode == "windowing" && argc == 2) || (mode == "event-pdf" && argc <= 3)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        QApplication application(argc, argv);
+        return mode == "windowing" ? report({}) : buildEventPdf(host);
+    }
+    std::fputs("usage: orv_bench_memory [event-report [HOST] | windowing | event-pdf [HOST]]\n",
+               stderr);
     return 2;
 }

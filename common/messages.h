@@ -5,6 +5,7 @@
 #include <deque>
 #include <vector>
 
+class QPrinter;
 class QWidget;
 
 // Every message box and file dialog of the programs goes through here, so that tests can answer
@@ -26,6 +27,9 @@ struct SaveFileRequest {
 };
 QString askSaveFileName(QWidget* parent, const SaveFileRequest& request);
 
+// The platform's print dialog for `printer`; false when the user cancels.
+bool askPrinter(QWidget* parent, QPrinter& printer);
+
 struct ShownMessage {
     QString caption;
     QString text;
@@ -34,7 +38,8 @@ struct ShownMessage {
 
 // While one exists, nothing is shown: messages are recorded and answered from `answers` (Ok or
 // Yes when it runs out), and save dialogs take their names from `fileNames` (empty when it runs
-// out, as if the user cancelled).
+// out, as if the user cancelled), and print dialogs send to the PDF files named in `printerFiles`
+// (cancelled when it runs out).
 class MessageRecorder {
   public:
     MessageRecorder();
@@ -46,6 +51,8 @@ class MessageRecorder {
     std::deque<MessageAnswer> answers;
     std::deque<QString> fileNames;
     std::vector<SaveFileRequest> fileRequests;
+    std::deque<QString> printerFiles;
+    int printDialogs = 0;
 
     QStringList texts() const;
 };

@@ -6,6 +6,7 @@
 
 #include "UnitERR.h"
 #include "connect_base.h"
+#include "remembered_settings.h"
 #include "upgrade_steps.h"
 
 namespace orv::patch {
@@ -22,6 +23,7 @@ TFormNBS::TFormNBS(QWidget* parent)
     setWindowTitle(QStringLiteral("Изменение базы"));
     createControls();
     resize(300, 190);
+    KeepWindowPlace(*this);
 }
 
 TFormNBS::~TFormNBS() = default;
@@ -41,6 +43,7 @@ void TFormNBS::createControls() {
     BitBtn1->setObjectName("BitBtn1");
     layout->addWidget(BitBtn1, 3, 1);
     connect(BitBtn1, &QPushButton::clicked, this, &TFormNBS::BitBtn1Click);
+    RestoreConnectionFields(connection_);
 }
 
 bool TFormNBS::runStep(MysqlConnection& connection, const std::string& statement,
@@ -58,11 +61,13 @@ void TFormNBS::BitBtn1Click() {
     if (!ConnectBase(this, connection_, *FormERR, connection)) {
         return;
     }
+    RememberConnectionFields(connection_);
     const auto& fragments = columnStepFragments();
     bool workerComplete = true;
     for (std::size_t step = 0; step < kWorkerStepCount; ++step) {
-        workerComplete = runStep(connection, alterTableStatement(fragments[step]), kWorkerStepTag) &&
-                         workerComplete;
+        workerComplete =
+            runStep(connection, alterTableStatement(fragments[step]), kWorkerStepTag) &&
+            workerComplete;
     }
     // Only the worker steps decide the status: the register needs their columns.
     if (workerComplete) {

@@ -4,6 +4,8 @@
 
 int main(int argc, char* argv[]) {
     orv::GuardedApplication app(argc, argv);
+    app.setOrganizationName("orv");
+    app.setApplicationName("orv_patch");
     orv::patch::TFormNBS window;
     window.show();
     return app.exec();
