@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 
 #include "Unit1.h"
 #include "UnitR.h"
+#include "messages.h"
 #include "window_lookup.h"
 // Both programs call their main window's unit Unit1: the administration program's by its path.
 #include "../admin/Unit1.h"
@@ -27,6 +29,27 @@ bool save(QWidget& window, const QDir& folder, const QString& name) {
         return false;
     }
     std::printf("screenshots: %s\n", qPrintable(path));
+    return true;
+}
+
+// The first page of the report table's PDF, as poppler's pdftoppm renders it.
+bool printedPage(orv::report::TForm1& form, const QDir& folder) {
+    QTemporaryDir scratch;
+    const QString pdf = scratch.filePath("events.pdf");
+    {
+        orv::MessageRecorder recorder;
+        recorder.fileNames = {pdf};
+        form.Pdf1Click();
+    }
+    const QString picture = folder.filePath("orv_report_printed");
+    QProcess render;
+    render.start("pdftoppm",
+                 {"-png", "-r", "90", "-f", "1", "-l", "1", "-singlefile", pdf, picture});
+    if (!render.waitForFinished(60000) || render.exitCode() != 0) {
+        std::fprintf(stderr, "screenshots: pdftoppm could not render %s\n", qPrintable(pdf));
+        return false;
+    }
+    std::printf("screenshots: %s.png\n", qPrintable(picture));
     return true;
 }
 
@@ -53,7 +76,8 @@ bool reportWithEvents(const QDir& folder) {
     form.LViewColumnClick(3);
     form.LViewColumnClick(4);
     form.N4Click();
-    return save(orv::ownedWindow<QWidget>(&form, "TextViewer"), folder, "orv_report_text.png");
+    return save(orv::ownedWindow<QWidget>(&form, "TextViewer"), folder, "orv_report_text.png") &&
+           printedPage(form, folder);
 }
 
 // The administration program connected, and its employee register listing the station's
