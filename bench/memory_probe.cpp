@@ -4,12 +4,12 @@
 //
 //   orv_bench_memory                      the empty program
 //   orv_bench_memory event-report [HOST]  the report (HOST defaults to 127.0.0.1)
-//   orv_bench_memory windowing            the empty program with the windowing library started
+//   orv_bench_memory empty-pdf            the PDF of the event report's columns without rows
 //   orv_bench_memory event-pdf [HOST]     the report, then its PDF as the main window draws it
 #include <QApplication>
 #include <QDate>
+#include <QHeaderView>
 #include <QPdfWriter>
-#include <QTableView>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -58,7 +58,7 @@ bool loadEventReport(std::string_view host, ReportTable& table) {
     return true;
 }
 
-int report(const ReportTable& table) {
+int printPeak(const ReportTable& table) {
     const bench::ProbeReport report{bench::PeakResidentBytes(), table.rows.size(),
                                     tableTextBytes(table)};
     std::fputs(bench::FormatProbeReport(report).c_str(), stdout);
@@ -67,46 +67,54 @@ int report(const ReportTable& table) {
 
 int buildEventReport(std::string_view host) {
     ReportTable table;
-    return loadEventReport(host, table) ? report(table) : 1;
+    return loadEventReport(host, table) ? printPeak(table) : 1;
 }
 
-// The table shown in a view of its own, as the main window shows it, then drawn into a PDF.
-int buildEventPdf(std::string_view host) {
-    ReportTable table;
-    if (!loadEventReport(host, table)) {
-        return 1;
-    }
+// The table under a header of its own, as the main window's view has one, drawn into a PDF. The
+// rest of that view is the window's, not the printout's.
+int writePdf(const ReportTable& table) {
     ReportTableModel model(table);
-    QTableView view;
-    view.setModel(&model);
+    QHeaderView header(Qt::Horizontal);
+    header.setModel(&model);
     QTemporaryDir folder;
     QPdfWriter writer(folder.filePath("events.pdf"));
-    if (!DrawTablePrintout(writer, {&model, view.horizontalHeader(), {}})) {
+    if (!DrawTablePrintout(writer, {&model, &header, {}})) {
         std::fputs("orv_bench_memory: the PDF was not written\n", stderr);
         return 1;
     }
-    return report(table);
+    return printPeak(table);
+}
+
+int buildEventPdf(std::string_view host) {
+    ReportTable table;
+    return loadEventReport(host, table) ? writePdf(table) : 1;
+}
+
+int buildEmptyPdf() {
+    ReportTable table;
+    DeclareReportColumns(table, report::eventReportColumns());
+    return writePdf(table);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 1) {
-        return report({});
+        return printPeak({});
     }
     const std::string_view mode = argv[1];
     const char* host = argc == 3 ? argv[2] : "127.0.0.1";
     if (mode == "event-report" && argc <= 3) {
         return buildEventReport(host);
     }
-    if ((mode == "windowing" && argc == 2) || (mode == "event-pdf" && argc <= 3)) {
+    if ((mode == "empty-pdf" && argc == 2) || (mode == "event-pdf" && argc <= 3)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
         }
         QApplication application(argc, argv);
-        return mode == "windowing" ? report({}) : buildEventPdf(host);
+        return mode == "empty-pdf" ? buildEmptyPdf() : buildEventPdf(host);
     }
-    std::fputs("usage: orv_bench_memory [event-report [HOST] | windowing | event-pdf [HOST]]\n",
+    std::fputs("usage: orv_bench_memory [event-report [HOST] | empty-pdf | event-pdf [HOST]]\n",
                stderr);
     return 2;
 }

@@ -265,13 +265,7 @@ RatioCase ReportBench::textReport(const char* name) {
 }
 
 RatioCase ReportBench::spreadsheet(const char* name) {
-    requireEventReport();
-    const QString path = output_.filePath("events.xls");
-    return {name, kOutputTarget, bareFetchOf(eventStatement_), timedClick([this, path] {
-                recorder_.fileNames.push_back(path);
-                form_->Excell1Click();
-                requireNoMessage("saving the spreadsheet");
-            })};
+    return savedFile(name, kOutputTarget, "events.xls", &TForm1::Excell1Click);
 }
 
 RatioCase ReportBench::showing(const char* name) {
@@ -296,12 +290,18 @@ RatioCase ReportBench::showing(const char* name) {
 }
 
 RatioCase ReportBench::pdf(const char* name) {
+    return savedFile(name, kPrintTarget, "events.pdf", &TForm1::Pdf1Click);
+}
+
+// A save command of the main window on the event report, its file dialog answered.
+RatioCase ReportBench::savedFile(const char* name, double target, const char* fileName,
+                                 void (TForm1::*save)()) {
     requireEventReport();
-    const QString path = output_.filePath("events.pdf");
-    return {name, kPrintTarget, bareFetchOf(eventStatement_), timedClick([this, path] {
+    const QString path = output_.filePath(fileName);
+    return {name, target, bareFetchOf(eventStatement_), timedClick([this, path, save, name] {
                 recorder_.fileNames.push_back(path);
-                form_->Pdf1Click();
-                requireNoMessage("saving the PDF");
+                (form_.get()->*save)();
+                requireNoMessage(name);
             })};
 }
 
@@ -309,9 +309,9 @@ TableRow ReportBench::peakMemory(const char* name) {
     return probeAgainstTexts(name, {}, {"event-report", options_.host});
 }
 
-// Against a program that starts the same windowing library and draws nothing.
+// Against the same program drawing the PDF of a table without rows.
 TableRow ReportBench::pdfPeakMemory(const char* name) {
-    return probeAgainstTexts(name, {"windowing"}, {"event-pdf", options_.host});
+    return probeAgainstTexts(name, {"empty-pdf"}, {"event-pdf", options_.host});
 }
 
 TableRow ReportBench::probeAgainstTexts(const char* name,

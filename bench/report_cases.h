@@ -54,6 +54,8 @@ class ReportBench {
     RatioCase spreadsheet(const char* name);
     RatioCase showing(const char* name);
     RatioCase pdf(const char* name);
+    RatioCase savedFile(const char* name, double target, const char* fileName,
+                        void (report::TForm1::*save)());
     TableRow peakMemory(const char* name);
     TableRow pdfPeakMemory(const char* name);
     TableRow probeAgainstTexts(const char* name, const std::vector<std::string>& emptyArguments,

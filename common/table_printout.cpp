@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <vector>
 
@@ -75,6 +76,7 @@ class TablePainter {
           painter_(painter),
           font_(printFont()),
           metrics_(font_, &device) {
+        advances_.fill(-1);
         const double pixelsPerPoint = device.logicalDpiX() / kPointsPerInch;
         padding_ = kCellPaddingPoints * pixelsPerPoint;
         lineHeight_ = metrics_.lineSpacing();
@@ -110,14 +112,32 @@ class TablePainter {
     }
 
     // The height a text takes in a box of `width`, wrapped when it does not fit one line.
-    double textHeight(const QString& text, double width) const {
-        if (metrics_.horizontalAdvance(text) <= width) {
+    double textHeight(const QString& text, double width) {
+        if (fitsOneLine(text, width)) {
             return lineHeight_;
         }
         return metrics_.boundingRect(QRectF(0, 0, width, 1e9), kWrapping, text).height();
     }
 
-    double rowHeight(int row) const {
+    // Most cells are short: the sum of their characters' advances, with room for kerning,
+    // decides without shaping the text; only a text near the width is measured whole.
+    bool fitsOneLine(const QString& text, double width) {
+        double sum = 0;
+        for (const QChar character : text) {
+            const char16_t code = character.unicode();
+            if (code >= advances_.size()) {
+                return metrics_.horizontalAdvance(text) <= width;
+            }
+            double& advance = advances_[code];
+            if (advance < 0) {
+                advance = metrics_.horizontalAdvance(character);
+            }
+            sum += advance;
+        }
+        return sum * kKerningRoom <= width || metrics_.horizontalAdvance(text) <= width;
+    }
+
+    double rowHeight(int row) {
         double height = lineHeight_;
         for (const PrintColumn& column : columns_) {
             height = std::max(
@@ -156,6 +176,25 @@ class TablePainter {
         }
     }
 
+    // The grid of a page's cells: a line below each row and one between columns.
+    void drawGrid(double top, double bottom, int first, int end) {
+        std::vector<QLineF> lines;
+        double x = 0;
+        lines.emplace_back(x, top, x, bottom);
+        for (const PrintColumn& column : columns_) {
+            x += column.width;
+            lines.emplace_back(x, top, x, bottom);
+        }
+        double y = top + headerHeight_;
+        lines.emplace_back(0, top, x, top);
+        lines.emplace_back(0, y, x, y);
+        for (int row = first; row < end; ++row) {
+            y += rowHeights_[static_cast<std::size_t>(row)];
+            lines.emplace_back(0, y, x, y);
+        }
+        painter_.drawLines(lines.data(), static_cast<int>(lines.size()));
+    }
+
     void drawPage(int page, int pages) {
         double y = 0;
         if (page == 0) {
@@ -166,6 +205,7 @@ class TablePainter {
             }
             y = titleHeight_;
         }
+        const double top = y;
         drawHeader(y);
         y += headerHeight_;
         const int first = pageStarts_[static_cast<std::size_t>(page)];
@@ -176,6 +216,7 @@ class TablePainter {
             drawRow(row, y, height);
             y += height;
         }
+        drawGrid(top, y, first, end);
         painter_.drawText(QRectF(0, page_.bottom() - lineHeight_, page_.width(), lineHeight_),
                           Qt::AlignHCenter | Qt::AlignBottom,
                           QStringLiteral("стр. %1 из %2").arg(page + 1).arg(pages));
@@ -189,7 +230,6 @@ class TablePainter {
         for (const PrintColumn& column : columns_) {
             const QRectF cell(x, y, column.width, headerHeight_);
             painter_.fillRect(cell, QColor(225, 225, 225));
-            painter_.drawRect(cell);
             painter_.drawText(cell.adjusted(padding_, padding_, -padding_, -padding_), kWrapping,
                               headerText(column.logical));
             x += column.width;
@@ -203,7 +243,6 @@ class TablePainter {
         double x = 0;
         for (const PrintColumn& column : columns_) {
             const QRectF cell(x, y, column.width, height);
-            painter_.drawRect(cell);
             const QString text = cellText(row, column.logical);
             if (oneLine) {
                 painter_.drawText(QPointF(x + padding_, y + padding_ + metrics_.ascent()), text);
@@ -216,6 +255,7 @@ class TablePainter {
     }
 
     static constexpr int kWrapping = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    static constexpr double kKerningRoom = 1.05;
 
     QPagedPaintDevice& device_;
     const TablePrintout& printout_;
@@ -231,6 +271,7 @@ class TablePainter {
     double titleHeight_ = 0;
     std::vector<float> rowHeights_;
     std::vector<int> pageStarts_;
+    std::array<double, 0x500> advances_;  // by character up to Cyrillic; < 0 not measured yet
 };
 
 bool tableIsEmpty(QWidget* parent, const TablePrintout& printout) {

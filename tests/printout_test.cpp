@@ -247,9 +247,15 @@ TEST_F(Printout, ALongTextWrapsInItsCellInsteadOfVanishing) {
     form.Pdf1Click();
     ASSERT_EQ(messages(), "");
     const QString text = pdfPages(saved("workers.pdf")).join(' ');
-    for (const QString& word : cp1251::toQString(comment).split(' ')) {
+    const QStringList words = cp1251::toQString(comment).split(' ');
+    for (const QString& word : words) {
         EXPECT_TRUE(text.contains(word)) << word.toStdString();
     }
+    // Wrapped within its cell: the comment's first and last words stand on different lines.
+    const auto lineOf = [&text](const QString& word) {
+        return text.left(text.indexOf(word)).count('\n');
+    };
+    EXPECT_LT(lineOf(words.front()), lineOf(words.back()));
 }
 
 TEST_F(Printout, TheTextViewerPrintsWhatItShows) {
