@@ -11,6 +11,7 @@
 #include "connect_base.h"
 #include "messages.h"
 #include "named_timer.h"
+#include "remembered_settings.h"
 #include "schema.h"
 
 namespace orv::admin {
@@ -29,6 +30,7 @@ TForm1::TForm1(QWidget* parent)
     FormRAB = new TFormRAB(this, AdminConnection);
     FormNBS = new TFormNBS(this, *FormERR);
     resize(420, 230);
+    KeepWindowPlace(*this);
 }
 
 TForm1::~TForm1() = default;
@@ -51,6 +53,8 @@ void TForm1::createControls() {
     BitBtn3->setObjectName("BitBtn3");
     panelLayout->addWidget(BitBtn3, 4, 1);
     connect(BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
+    connect(connection_.EditP, &QLineEdit::returnPressed, this, &TForm1::BitBtn3Click);
+    RestoreConnectionFields(connection_);
 
     BitBtn2 = new QPushButton(QStringLiteral("Сотрудники"), central);
     BitBtn2->setObjectName("BitBtn2");
@@ -81,6 +85,7 @@ void TForm1::BitBtn3Click() {
         showMessage(this, "Can not connect.\n" + failure->reason);
         return;
     }
+    RememberConnectionFields(connection_);
     Timer1->start();
     Edit1->setText(QStringLiteral("Подключено"));
     BitBtn2->setEnabled(true);

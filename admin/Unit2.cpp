@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QTextDocument>
 
+#include "column_widths.h"
 #include "cp1251_codec.h"
 #include "employee_list.h"
 #include "filter_text.h"
@@ -180,10 +181,7 @@ void TFormRAB::SetEmployeeColumns() {
 
 void TFormRAB::showTable() {
     model_->tableReset();
-    for (std::size_t column = 0; column < table_.columns.size(); ++column) {
-        LV->horizontalHeader()->resizeSection(static_cast<int>(column),
-                                              table_.columns[column].width);
-    }
+    FitColumnWidths(*LV, table_);
 }
 
 std::optional<EmployeeFilter> TFormRAB::readFilter() {

@@ -4,7 +4,13 @@
 //
 //   orv_bench_memory                      the empty program
 //   orv_bench_memory event-report [HOST]  the report (HOST defaults to 127.0.0.1)
+//   orv_bench_memory empty-pdf            the PDF of the event report's columns without rows
+//   orv_bench_memory event-pdf [HOST]     the report, then its PDF as the main window draws it
+#include <QApplication>
 #include <QDate>
+#include <QHeaderView>
+#include <QPdfWriter>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <string_view>
@@ -13,6 +19,8 @@
 #include "mysql_connection.h"
 #include "peak_memory.h"
 #include "report_table.h"
+#include "report_table_model.h"
+#include "table_printout.h"
 
 namespace {
 
@@ -29,41 +37,84 @@ std::uint64_t tableTextBytes(const ReportTable& table) {
     return bytes;
 }
 
-int buildEventReport(std::string_view host) {
+bool loadEventReport(std::string_view host, ReportTable& table) {
     MysqlConnection db;
     if (!db.connect(host, "root", "", "orvbase")) {
         std::fprintf(stderr, "orv_bench_memory: cannot connect: %s\n", db.errorText().c_str());
-        return 1;
+        return false;
     }
     // The event window's defaults with the lamp filter off: every event of the period.
     report::EventFilter filter;
     filter.checkNum = false;
     filter.endDate = QDate::currentDate();
-    ReportTable table;
     DeclareReportColumns(table, report::eventReportColumns());
     const LoadResult loaded =
         report::LoadEventRows(&db, report::BuildEventStatement(filter).statement, table);
     if (loaded.errorNumber != 0) {
         std::fprintf(stderr, "orv_bench_memory: server error %u: %s\n", loaded.errorNumber,
                      loaded.errorText.c_str());
-        return 1;
+        return false;
     }
+    return true;
+}
+
+int printPeak(const ReportTable& table) {
     const bench::ProbeReport report{bench::PeakResidentBytes(), table.rows.size(),
                                     tableTextBytes(table)};
     std::fputs(bench::FormatProbeReport(report).c_str(), stdout);
     return 0;
 }
 
+int buildEventReport(std::string_view host) {
+    ReportTable table;
+    return loadEventReport(host, table) ? printPeak(table) : 1;
+}
+
+// The table under a header of its own, as the main window's view has one, drawn into a PDF. The
+// rest of that view is the window's, not the printout's.
+int writePdf(const ReportTable& table) {
+    ReportTableModel model(table);
+    QHeaderView header(Qt::Horizontal);
+    header.setModel(&model);
+    QTemporaryDir folder;
+    QPdfWriter writer(folder.filePath("events.pdf"));
+    if (!DrawTablePrintout(writer, {&model, &header, {}})) {
+        std::fputs("orv_bench_memory: the PDF was not written\n", stderr);
+        return 1;
+    }
+    return printPeak(table);
+}
+
+int buildEventPdf(std::string_view host) {
+    ReportTable table;
+    return loadEventReport(host, table) ? writePdf(table) : 1;
+}
+
+int buildEmptyPdf() {
+    ReportTable table;
+    DeclareReportColumns(table, report::eventReportColumns());
+    return writePdf(table);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 1) {
-        std::fputs(bench::FormatProbeReport({bench::PeakResidentBytes(), 0, 0}).c_str(), stdout);
-        return 0;
+        return printPeak({});
     }
-    if (std::string_view(argv[1]) == "event-report" && argc <= 3) {
-        return buildEventReport(argc == 3 ? argv[2] : "127.0.0.1");
+    const std::string_view mode = argv[1];
+    const char* host = argc == 3 ? argv[2] : "127.0.0.1";
+    if (mode == "event-report" && argc <= 3) {
+        return buildEventReport(host);
     }
-    std::fputs("usage: orv_bench_memory [event-report [HOST]]\n", stderr);
+    if ((mode == "empty-pdf" && argc == 2) || (mode == "event-pdf" && argc <= 3)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        QApplication application(argc, argv);
+        return mode == "empty-pdf" ? buildEmptyPdf() : buildEventPdf(host);
+    }
+    std::fputs("usage: orv_bench_memory [event-report [HOST] | empty-pdf | event-pdf [HOST]]\n",
+               stderr);
     return 2;
 }

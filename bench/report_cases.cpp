@@ -32,6 +32,8 @@ using report::TForm1;
 constexpr double kReportTarget = 1.3;
 constexpr double kSortTarget = 3.0;
 constexpr double kOutputTarget = 0.5;
+// A thousand pages drawn: at most twice the time the rows take to arrive.
+constexpr double kPrintTarget = 2.0;
 constexpr double kMemoryTarget = 3.0;
 constexpr std::size_t kEventLimit = 50000;
 constexpr int kMostPaintRounds = 100;
@@ -116,8 +118,10 @@ std::vector<TableRow> ReportBench::Run() {
         {"text report, 50000 rows", &ReportBench::textReport},
         {"spreadsheet, 50000 rows", &ReportBench::spreadsheet},
         {"showing 50000 rows", &ReportBench::showing},
+        {"PDF, 50000 rows", &ReportBench::pdf},
     };
     constexpr const char* kMemoryCase = "peak memory, 50000-row event report";
+    constexpr const char* kPdfMemoryCase = "peak memory, PDF of the 50000-row event report";
     const auto chosen = [this](std::string_view name) {
         return name.find(options_.only) != std::string_view::npos;
     };
@@ -131,6 +135,9 @@ std::vector<TableRow> ReportBench::Run() {
     }
     if (chosen(kMemoryCase)) {
         rows.push_back(peakMemory(kMemoryCase));
+    }
+    if (chosen(kPdfMemoryCase)) {
+        rows.push_back(pdfPeakMemory(kPdfMemoryCase));
     }
     return rows;
 }
@@ -258,13 +265,7 @@ RatioCase ReportBench::textReport(const char* name) {
 }
 
 RatioCase ReportBench::spreadsheet(const char* name) {
-    requireEventReport();
-    const QString path = output_.filePath("events.xls");
-    return {name, kOutputTarget, bareFetchOf(eventStatement_), timedClick([this, path] {
-                recorder_.fileNames.push_back(path);
-                form_->Excell1Click();
-                requireNoMessage("saving the spreadsheet");
-            })};
+    return savedFile(name, kOutputTarget, "events.xls", &TForm1::Excell1Click);
 }
 
 RatioCase ReportBench::showing(const char* name) {
@@ -288,10 +289,37 @@ RatioCase ReportBench::showing(const char* name) {
             })};
 }
 
+RatioCase ReportBench::pdf(const char* name) {
+    return savedFile(name, kPrintTarget, "events.pdf", &TForm1::Pdf1Click);
+}
+
+// A save command of the main window on the event report, its file dialog answered.
+RatioCase ReportBench::savedFile(const char* name, double target, const char* fileName,
+                                 void (TForm1::*save)()) {
+    requireEventReport();
+    const QString path = output_.filePath(fileName);
+    return {name, target, bareFetchOf(eventStatement_), timedClick([this, path, save, name] {
+                recorder_.fileNames.push_back(path);
+                (form_.get()->*save)();
+                requireNoMessage(name);
+            })};
+}
+
 TableRow ReportBench::peakMemory(const char* name) {
+    return probeAgainstTexts(name, {}, {"event-report", options_.host});
+}
+
+// Against the same program drawing the PDF of a table without rows.
+TableRow ReportBench::pdfPeakMemory(const char* name) {
+    return probeAgainstTexts(name, {"empty-pdf"}, {"event-pdf", options_.host});
+}
+
+TableRow ReportBench::probeAgainstTexts(const char* name,
+                                        const std::vector<std::string>& emptyArguments,
+                                        const std::vector<std::string>& builtArguments) {
     const ResultTexts texts = MeasureResultTexts(bare_, eventStatement_);
-    const ProbeReport empty = RunMemoryProbe(options_.memoryProbe, {});
-    const ProbeReport built = RunMemoryProbe(options_.memoryProbe, {"event-report", options_.host});
+    const ProbeReport empty = RunMemoryProbe(options_.memoryProbe, emptyArguments);
+    const ProbeReport built = RunMemoryProbe(options_.memoryProbe, builtArguments);
     if (built.rows != texts.rows) {
         throw std::runtime_error("the memory probe built " + std::to_string(built.rows) +
                                  " rows instead of " + std::to_string(texts.rows));

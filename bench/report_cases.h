@@ -53,7 +53,13 @@ class ReportBench {
     RatioCase textReport(const char* name);
     RatioCase spreadsheet(const char* name);
     RatioCase showing(const char* name);
+    RatioCase pdf(const char* name);
+    RatioCase savedFile(const char* name, double target, const char* fileName,
+                        void (report::TForm1::*save)());
     TableRow peakMemory(const char* name);
+    TableRow pdfPeakMemory(const char* name);
+    TableRow probeAgainstTexts(const char* name, const std::vector<std::string>& emptyArguments,
+                               const std::vector<std::string>& builtArguments);
 
     // Builds the event report unless the table holds it, for the cases that work on its table.
     void requireEventReport();

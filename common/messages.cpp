@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace orv {
 namespace {
@@ -53,6 +55,21 @@ QString askSaveFileName(QWidget* parent, const SaveFileRequest& request) {
         return {};
     }
     return dialog.selectedFiles().front();
+}
+
+bool askPrinter(QWidget* parent, QPrinter& printer) {
+    if (activeRecorder) {
+        ++activeRecorder->printDialogs;
+        if (activeRecorder->printerFiles.empty()) {
+            return false;
+        }
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(activeRecorder->printerFiles.front());
+        activeRecorder->printerFiles.pop_front();
+        return true;
+    }
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 MessageRecorder::MessageRecorder() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+class QPrinter;
 class QWidget;
 
 // Every message box and file dialog of the programs goes through here, so that tests can answer
@@ -27,6 +28,9 @@ struct SaveFileRequest {
 };
 QString askSaveFileName(QWidget* parent, const SaveFileRequest& request);
 
+// The platform's print dialog for `printer`; false when the user cancels.
+bool askPrinter(QWidget* parent, QPrinter& printer);
+
 struct ShownMessage {
     QString caption;
     QString text;
@@ -35,7 +39,8 @@ struct ShownMessage {
 
 // While one exists, nothing is shown: messages are recorded and answered from `answers` (Ok or
 // Yes when it runs out), and save dialogs take their names from `fileNames` (empty when it runs
-// out, as if the user cancelled).
+// out, as if the user cancelled), and print dialogs send to the PDF files named in `printerFiles`
+// (cancelled when it runs out).
 class MessageRecorder {
   public:
     MessageRecorder();
@@ -49,6 +54,8 @@ class MessageRecorder {
     std::vector<SaveFileRequest> fileRequests;
     // Called as each message is shown, for tests of what a window shows at that moment.
     std::function<void(const ShownMessage&)> onShow;
+    std::deque<QString> printerFiles;
+    int printDialogs = 0;
 
     QStringList texts() const;
 };

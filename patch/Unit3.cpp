@@ -9,6 +9,7 @@
 #include "UnitERR.h"
 #include "connect_base.h"
 #include "index_builder.h"
+#include "remembered_settings.h"
 #include "upgrade_steps.h"
 
 namespace orv::patch {
@@ -32,6 +33,7 @@ TFormNBS::TFormNBS(QWidget* parent)
             });
     connect(builder_, &IndexBuilder::finished, this, &TFormNBS::indexBuildFinished);
     resize(300, 210);
+    KeepWindowPlace(*this);
 }
 
 TFormNBS::~TFormNBS() {
@@ -56,6 +58,7 @@ void TFormNBS::createControls() {
     Label4 = new QLabel(this);
     Label4->setObjectName("Label4");
     layout->addWidget(Label4, 4, 0, 1, 2);
+    RestoreConnectionFields(connection_);
 }
 
 bool TFormNBS::runStep(MysqlConnection& connection, const std::string& statement,
@@ -73,6 +76,7 @@ void TFormNBS::BitBtn1Click() {
     if (!ConnectBase(this, connection_, *FormERR, connection)) {
         return;
     }
+    RememberConnectionFields(connection_);
     const auto& fragments = columnStepFragments();
     bool workerComplete = true;
     for (std::size_t step = 0; step < kWorkerStepCount; ++step) {

@@ -21,10 +21,12 @@
 #include "UnitNOW.h"
 #include "UnitR.h"
 #include "UnitWORK.h"
+#include "column_widths.h"
 #include "cp1251_codec.h"
 #include "index_notice.h"
 #include "messages.h"
 #include "named_timer.h"
+#include "remembered_settings.h"
 #include "report_table_model.h"
 #include "text_report.h"
 #include "text_viewer.h"
@@ -50,6 +52,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     createMenu();
     createReportWindows();
     resize(793, 414);
+    KeepWindowPlace(*this);
 }
 
 TForm1::~TForm1() {
@@ -71,6 +74,8 @@ void TForm1::createControls() {
     BitBtn3->setObjectName("BitBtn3");
     panelLayout->addWidget(BitBtn3, 3, 1);
     connect(BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
+    connect(connection_.EditP, &QLineEdit::returnPressed, this, &TForm1::BitBtn3Click);
+    RestoreConnectionFields(connection_);
 
     Edit1 = new QLineEdit(central);
     Edit1->setObjectName("Edit1");
@@ -120,15 +125,19 @@ void TForm1::createControls() {
 
 void TForm1::createMenu() {
     auto addItem = [this](QMenu* menu, const char* name, const QString& caption,
-                          void (TForm1::*handler)()) {
+                          void (TForm1::*handler)(), const QKeySequence& keys = {}) {
         QAction* action = menu->addAction(caption);
         action->setObjectName(name);
+        action->setShortcut(keys);
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
     QMenu* file = menuBar()->addMenu(QStringLiteral("Файл"));
-    addItem(file, "N4", QStringLiteral("Просмотр"), &TForm1::N4Click);
-    addItem(file, "Excell1", QStringLiteral("Сохранить .xls"), &TForm1::Excell1Click);
+    addItem(file, "N4", QStringLiteral("Просмотр"), &TForm1::N4Click, Qt::Key_F3);
+    addItem(file, "Excell1", QStringLiteral("Сохранить .xls"), &TForm1::Excell1Click,
+            QKeySequence::Save);
+    addItem(file, "Print1", QStringLiteral("Печать..."), &TForm1::Print1Click, QKeySequence::Print);
+    addItem(file, "Pdf1", QStringLiteral("Сохранить PDF..."), &TForm1::Pdf1Click);
     QMenu* tools = menuBar()->addMenu(QStringLiteral("Инструменты"));
     addItem(tools, "WORKER", QStringLiteral("Сотрудники"), &TForm1::WORKERClick);
     QMenu* shortReport = menuBar()->addMenu(QStringLiteral("Кратк. отчёт"));
@@ -164,6 +173,7 @@ void TForm1::ClearReportTable() {
 
 void TForm1::StartReportText() {
     Memo1->clear();
+    reportTextLineCount_ = 0;
     // The same form on every machine, whatever its locale.
     const QString stamp = QDateTime::currentDateTime().toString("dd.MM.yyyy HH:mm:ss");
     AddReportTextLine(toCp1251("Создан ") + stamp.toStdString());
@@ -171,6 +181,7 @@ void TForm1::StartReportText() {
 
 void TForm1::AddReportTextLine(const std::string& line) {
     Memo1->appendPlainText(cp1251::toQString(line));
+    ++reportTextLineCount_;
 }
 
 void TForm1::AddReportColumn(int width) {
@@ -226,10 +237,7 @@ LoadResult TForm1::RunCellFiller(const Loader& fill) {
 
 void TForm1::showTable() {
     model_->tableReset();
-    for (std::size_t column = 0; column < table_.columns.size(); ++column) {
-        LView->horizontalHeader()->resizeSection(static_cast<int>(column),
-                                                 table_.columns[column].width);
-    }
+    FitColumnWidths(*LView, table_);
 }
 
 void TForm1::LViewColumnClick(int column) {
@@ -284,6 +292,19 @@ void TForm1::Excell1Click() {
     WriteSpreadsheet(table_, fileName, this);
 }
 
+void TForm1::Print1Click() {
+    PrintTable(this, printout());
+}
+
+void TForm1::Pdf1Click() {
+    SaveTableAsPdf(this, printout());
+}
+
+TablePrintout TForm1::printout() const {
+    QStringList notes = Memo1->toPlainText().split('\n');
+    return {model_, LView->horizontalHeader(), notes.mid(0, reportTextLineCount_)};
+}
+
 bool TForm1::RequireConnection() {
     if (reportConnected_) {
         return true;
@@ -306,6 +327,7 @@ void TForm1::BitBtn3Click() {
                            cp1251::toQString(reportDb_.errorText()));
         return;
     }
+    RememberConnectionFields(connection_);
     Timer1->start();
     Edit1->setText(QStringLiteral("Подключено"));
     Memo1->setVisible(true);

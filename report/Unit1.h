@@ -12,6 +12,7 @@
 #include "report_sort.h"
 #include "report_table.h"
 #include "row_loader.h"
+#include "table_printout.h"
 
 class QAction;
 class QCheckBox;
@@ -87,6 +88,8 @@ class TForm1 : public QMainWindow {
     void N4Click();
     void ViewTextReport();
     void Excell1Click();
+    void Print1Click();
+    void Pdf1Click();
     void N3Click();
     void N1Click();
     void BatClick();
@@ -107,11 +110,14 @@ class TForm1 : public QMainWindow {
     void ShowReportWindow(QWidget* window, int dx, int dy);
     void warnIfTableNamesAreCaseSensitive();
     void showTable();
+    // The table as shown, below the lines the report wrote into the notes.
+    TablePrintout printout() const;
 
     MysqlConnection reportDb_;
     bool reportConnected_ = false;
     std::string reportName_;
     int reportRowCount_ = 0;
+    int reportTextLineCount_ = 0;  // the creation line and the title lines
     ReportTable table_;
     SortState sort_;
     TextViewer* viewer_ = nullptr;

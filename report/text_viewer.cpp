@@ -4,10 +4,13 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 #include "cp1251_codec.h"
+#include "messages.h"
+#include "print_commands.h"
 
 namespace orv::report {
 namespace {
@@ -47,6 +50,44 @@ TextViewer::TextViewer(QWidget* owner)
     text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     layout->addWidget(status_);
     layout->addWidget(text_);
+    createMenu(layout);
+}
+
+void TextViewer::createMenu(QVBoxLayout* layout) {
+    auto* menuBar = new QMenuBar(this);
+    QMenu* file = menuBar->addMenu(QStringLiteral("Файл"));
+    QAction* print = file->addAction(QStringLiteral("Печать..."), this, &TextViewer::Print1Click);
+    print->setObjectName("Print1");
+    print->setShortcut(QKeySequence::Print);
+    QAction* pdf =
+        file->addAction(QStringLiteral("Сохранить PDF..."), this, &TextViewer::Pdf1Click);
+    pdf->setObjectName("Pdf1");
+    layout->setMenuBar(menuBar);
+}
+
+void TextViewer::Print1Click() {
+    if (hasText()) {
+        PrintWithDialog(this, [this](QPagedPaintDevice& device) { return drawText(device); });
+    }
+}
+
+void TextViewer::Pdf1Click() {
+    if (hasText()) {
+        SaveAsPdf(this, [this](QPagedPaintDevice& device) { return drawText(device); });
+    }
+}
+
+bool TextViewer::hasText() {
+    if (!text_->document()->isEmpty()) {
+        return true;
+    }
+    showMessage(this, QStringLiteral("Текст пуст: печатать нечего."));
+    return false;
+}
+
+bool TextViewer::drawText(QPagedPaintDevice& device) const {
+    text_->document()->print(&device);
+    return true;
 }
 
 void TextViewer::showFile(const QString& path, const QString& writeProblem) {

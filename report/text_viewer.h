@@ -5,6 +5,8 @@
 #include "report_window.h"
 
 class QLabel;
+class QPagedPaintDevice;
+class QVBoxLayout;
 class QPlainTextEdit;
 
 namespace orv::report {
@@ -23,7 +25,16 @@ class TextViewer : public ReportWindow {
     QString shownText() const;
     QString statusText() const;
 
+    // "Печать..." and "Сохранить PDF..." of the text shown.
+    void Print1Click();
+    void Pdf1Click();
+
   private:
+    void createMenu(QVBoxLayout* layout);
+    // False, after telling the user, when nothing is shown.
+    bool hasText();
+    bool drawText(QPagedPaintDevice& device) const;
+
     QLabel* status_ = nullptr;
     QPlainTextEdit* text_ = nullptr;
 };

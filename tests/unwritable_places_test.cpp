@@ -158,7 +158,18 @@ class UnwritablePlaces : public ::testing::Test {
     TForm1 form;
 };
 
-TEST_F(UnwritablePlaces, ASpreadsheetOnAFullFilesystemIsToldOnceAndLeavesNoFile) {
+// The spreadsheet writer removes an earlier file of the name when it fails; a PDF is written
+// beside it and leaves it as it was.
+TEST_F(UnwritablePlaces, ASpreadsheetOrPdfOnAFullFilesystemIsToldOnceAndLeavesNoFile) {
+    struct Output {
+        const char* fileName;
+        void (TForm1::*save)();
+        bool keepsEarlierFile;
+    };
+    const Output outputs[] = {
+        {"events.xls", &TForm1::Excell1Click, false},
+        {"events.pdf", &TForm1::Pdf1Click, true},
+    };
     struct Case {
         const char* name;
         std::size_t freePages;
@@ -166,24 +177,33 @@ TEST_F(UnwritablePlaces, ASpreadsheetOnAFullFilesystemIsToldOnceAndLeavesNoFile)
     };
     const Case cases[] = {
         {"no room at all", 0, false},
-        {"room for a part of the workbook", 1, false},
+        {"room for a part of the file", 1, false},
         {"an earlier file of the name", 1, true},
     };
-    for (const Case& c : cases) {
-        const auto own = OwnFilesystem::mount(c.freePages, OwnFilesystem::Access::Writable,
-                                              [&](const fs::path& root) {
-                                                  if (c.earlierFile) {
-                                                      writeFile(root / "events.xls", "earlier");
-                                                  }
-                                              });
-        if (!own) {
-            GTEST_SKIP() << "this system allows the test no filesystem of its own";
+    const std::string earlier = "earlier";
+    for (const Output& output : outputs) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(output.fileName) + ", " + c.name);
+            const auto own = OwnFilesystem::mount(
+                c.freePages, OwnFilesystem::Access::Writable, [&](const fs::path& root) {
+                    if (c.earlierFile) {
+                        writeFile(root / output.fileName, earlier);
+                    }
+                });
+            if (!own) {
+                GTEST_SKIP() << "this system allows the test no filesystem of its own";
+            }
+            recorder.shown.clear();
+            recorder.fileNames = {QString::fromStdString((own->path() / output.fileName).string())};
+            (form.*output.save)();
+            EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("Файл не создан")});
+            if (c.earlierFile && output.keepsEarlierFile) {
+                EXPECT_EQ(own->files(), std::vector<std::string>{output.fileName});
+                EXPECT_EQ(contents(own->path() / output.fileName), earlier);
+            } else {
+                EXPECT_TRUE(own->files().empty()) << own->files().front();
+            }
         }
-        recorder.shown.clear();
-        recorder.fileNames = {QString::fromStdString((own->path() / "events.xls").string())};
-        form.Excell1Click();
-        EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("Файл не создан")}) << c.name;
-        EXPECT_TRUE(own->files().empty()) << c.name << ": " << own->files().front();
     }
 }
 

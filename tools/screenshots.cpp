@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 #include "Unit1.h"
 #include "UnitNOW.h"
 #include "UnitR.h"
+#include "messages.h"
 #include "window_lookup.h"
 // Both programs call their main window's unit Unit1: the administration program's by its path.
 #include "../admin/Unit1.h"
@@ -28,6 +30,27 @@ bool save(QWidget& window, const QDir& folder, const QString& name) {
         return false;
     }
     std::printf("screenshots: %s\n", qPrintable(path));
+    return true;
+}
+
+// The first page of the report table's PDF, as poppler's pdftoppm renders it.
+bool printedPage(orv::report::TForm1& form, const QDir& folder) {
+    QTemporaryDir scratch;
+    const QString pdf = scratch.filePath("events.pdf");
+    {
+        orv::MessageRecorder recorder;
+        recorder.fileNames = {pdf};
+        form.Pdf1Click();
+    }
+    const QString picture = folder.filePath("orv_report_printed");
+    QProcess render;
+    render.start("pdftoppm",
+                 {"-png", "-r", "90", "-f", "1", "-l", "1", "-singlefile", pdf, picture});
+    if (!render.waitForFinished(60000) || render.exitCode() != 0) {
+        std::fprintf(stderr, "screenshots: pdftoppm could not render %s\n", qPrintable(pdf));
+        return false;
+    }
+    std::printf("screenshots: %s.png\n", qPrintable(picture));
     return true;
 }
 
@@ -54,7 +77,8 @@ bool reportWithEvents(const QDir& folder) {
     form.LViewColumnClick(3);
     form.LViewColumnClick(4);
     form.N4Click();
-    return save(orv::ownedWindow<QWidget>(&form, "TextViewer"), folder, "orv_report_text.png");
+    return save(orv::ownedWindow<QWidget>(&form, "TextViewer"), folder, "orv_report_text.png") &&
+           printedPage(form, folder);
 }
 
 // The board of the lamps out, as of the station's latest event: the demo station ends inside a
@@ -110,6 +134,9 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // The windows neither read nor change what the user's programs remember.
+    QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
     QApplication application(argc, argv);
     const QDir folder(argc > 1 ? argv[1] : "docs");
     if (!QDir().mkpath(folder.path())) {

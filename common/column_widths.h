@@ -1,0 +1,28 @@
+#pragma once
+
+#include <span>
+
+class QFontMetrics;
+class QTableView;
+
+namespace orv {
+struct ReportTable;
+}
+
+// Column widths of the tables on screen. The reports give their widths in pixels of an 8-point
+// system font; here they grow with the font the view really uses, and never cut a header or
+// the first rows' texts.
+namespace orv {
+
+// A width laid out for the 8-point font, in pixels of the font of `metrics`.
+int ScaledColumnWidth(int givenWidth, const QFontMetrics& metrics);
+
+// Sets each column of `view` to the larger of its scaled given width, its header text and the
+// widest text of the first rows (a long text counts only up to a cap, so that one comment does
+// not push the others off the screen). Columns without a given width keep the view's default.
+// The user may still drag a column, and a double click on a header's edge fits it.
+void FitColumnWidths(QTableView& view, std::span<const int> givenWidths);
+// The same with the widths the report table's columns give.
+void FitColumnWidths(QTableView& view, const ReportTable& table);
+
+}  // namespace orv

@@ -1,0 +1,42 @@
+#include "print_commands.h"
+
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+
+#include "messages.h"
+
+namespace orv {
+
+void PrintWithDialog(QWidget* parent, const PageDrawing& draw) {
+    QPrinter printer(QPrinter::HighResolution);
+    if (!askPrinter(parent, printer)) {
+        return;
+    }
+    if (!draw(printer)) {
+        showMessage(parent, QStringLiteral("Не удалось напечатать"), QStringLiteral("Ошибка"));
+    }
+}
+
+void SaveAsPdf(QWidget* parent, const PageDrawing& draw) {
+    const SaveFileRequest request{QStringLiteral("Сохранить PDF"), QStringLiteral("PDF (*.pdf)"),
+                                  QStringLiteral("pdf")};
+    const QString fileName = askSaveFileName(parent, request);
+    if (fileName.isEmpty()) {
+        return;
+    }
+    // Written beside the target and put in its place only when complete.
+    QSaveFile file(fileName);
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) {
+        QPdfWriter writer(&file);
+        writer.setCreator(QStringLiteral("orv"));
+        written = draw(writer);
+    }
+    if (!written || !file.commit()) {
+        file.cancelWriting();
+        showMessage(parent, QStringLiteral("Файл не создан"), QStringLiteral("Ошибка"));
+    }
+}
+
+}  // namespace orv

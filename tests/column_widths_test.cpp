@@ -1,0 +1,189 @@
+// The tables on screen at the default font: every report's and the register's headers and first
+// rows are shown whole, while the spreadsheet keeps its own widths.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include "../admin/Unit1.h"
+#include "Unit1.h"
+#include "UnitCacc.h"
+#include "UnitKKB.h"
+#include "UnitLSVET.h"
+#include "UnitR.h"
+#include "UnitWORK.h"
+#include "generated_station.h"
+#include "messages.h"
+#include "sheet_layouts.h"
+#include "test_server.h"
+#include "window_lookup.h"
+
+namespace orv {
+namespace {
+
+// Texts longer than this may be cut: one long comment must not push the other columns away.
+constexpr int kLongestWholeText = 40;
+constexpr int kCheckedRows = 30;
+
+// What a column must be at least to show `text` whole, in the view's own font and margins.
+int neededForCell(const QTableView& view, const QModelIndex& index) {
+    const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+    int needed = view.fontMetrics().horizontalAdvance(index.data().toString()) + 2 * margin;
+    if (!index.data(Qt::DecorationRole).isNull()) {
+        needed += view.iconSize().width() + 2 * margin;
+    }
+    return needed;
+}
+
+int neededForHeader(const QHeaderView& header, int column) {
+    const int margin = header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+    const QString text = header.model()->headerData(column, Qt::Horizontal).toString();
+    return header.fontMetrics().horizontalAdvance(text) + 2 * margin;
+}
+
+void expectTextsFit(const QTableView& view, const std::string& table) {
+    const QHeaderView& header = *view.horizontalHeader();
+    const QAbstractItemModel& model = *view.model();
+    ASSERT_GT(model.rowCount(), 0) << table;
+    for (int column = 0; column < model.columnCount(); ++column) {
+        const int width = header.sectionSize(column);
+        EXPECT_LE(neededForHeader(header, column), width)
+            << table << ": header "
+            << model.headerData(column, Qt::Horizontal).toString().toStdString();
+        for (int row = 0; row < std::min(kCheckedRows, model.rowCount()); ++row) {
+            const QModelIndex index = model.index(row, column);
+            if (index.data().toString().size() <= kLongestWholeText) {
+                EXPECT_LE(neededForCell(view, index), width)
+                    << table << ": row " << row << " column " << column << " \""
+                    << index.data().toString().toStdString() << "\"";
+            }
+        }
+    }
+}
+
+class ColumnWidths : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { test::loadGeneratedStation({.lamps = 60, .days = 10}); }
+    static void connect(QWidget& window) {
+        control<QLineEdit>(&window, "EditHOST").setText(QString::fromLatin1(test::kHost.data()));
+        control<QPushButton>(&window, "BitBtn3").click();
+    }
+    MessageRecorder recorder;
+    QTemporaryDir folder;
+};
+
+TEST_F(ColumnWidths, EveryReportShowsItsHeadersAndFirstRowsWholeAndTheSheetKeepsItsWidths) {
+    report::TForm1 form;
+    form.resize(1200, 700);
+    connect(form);
+    ASSERT_TRUE(form.reportConnected());
+    using namespace report;
+    auto wholePeriod = [&](QWidget& window, std::initializer_list<const char*> pickers) {
+        for (const char* picker : pickers) {
+            control<QDateEdit>(&window, picker).setDate(QDate(2013, 12, 31));
+        }
+    };
+    struct Case {
+        const char* reportName;
+        std::function<void()> build;
+    };
+    const Case cases[] = {
+        {"sEVENT",
+         [&] {
+             form.N3Click();
+             auto& window = ownedWindow<TFormRAP>(&form, "FormRAP");
+             control<QDateEdit>(&window, "DateTimePicker1").setDate(QDate(2013, 1, 1));
+             wholePeriod(window, {"DateTimePicker2"});
+             control<QCheckBox>(&window, "CheckNUM").setChecked(false);
+             control<QPushButton>(&window, "BitBtn1").click();
+         }},
+        {"sCACC",
+         [&] {
+             form.N1Click();
+             auto& window = ownedWindow<TFormCACC>(&form, "FormCACC");
+             wholePeriod(window, {"DateTimePicker2"});
+             control<QPushButton>(&window, "BitBtn1").click();
+         }},
+        {"sBAT",
+         [&] {
+             form.BatClick();
+             control<QPushButton>(&ownedWindow<TFormKKB>(&form, "FormKKB"), "BitBtn1").click();
+         }},
+        {"sLOSS",
+         [&] {
+             form.RabotaClick();
+             auto& window = ownedWindow<TFormLSVET>(&form, "FormLSVET");
+             control<QDateEdit>(&window, "DateTimePicker1").setDate(QDate(2013, 1, 1));
+             wholePeriod(window, {"DateTimePicker2", "DateTimePicker3"});
+             control<QPushButton>(&window, "BitBtn1").click();
+             control<QPushButton>(&window, "BitBtn4").click();  // with who holds each lamp
+         }},
+        {"sWORK",
+         [&] {
+             form.WORKERClick();
+             control<QPushButton>(&ownedWindow<TFormWORK>(&form, "FormWORK"), "BitBtn1").click();
+         }},
+    };
+    for (const Case& c : cases) {
+        c.build();
+        ASSERT_EQ(form.reportName(), c.reportName);
+        expectTextsFit(control<QTableView>(&form, "LView"), c.reportName);
+
+        const QString sheet = folder.filePath(QString(c.reportName) + ".xls");
+        recorder.fileNames.push_back(sheet);
+        form.Excell1Click();
+        QFile file(sheet);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.reportName;
+        QStringList widths;
+        const QRegularExpression width(R"(ss:Width="([^"]*)\")");
+        for (auto match = width.globalMatch(QString::fromUtf8(file.readAll())); match.hasNext();) {
+            widths << match.next().captured(1);
+        }
+        report::FillSheetLayout(c.reportName);
+        QStringList expected;
+        for (int32_t given : report::SheetColumnWidth) {
+            if (given != 0) {
+                expected << QString::number(given);
+            }
+        }
+        report::ClearSheetLayout();
+        EXPECT_EQ(widths, expected) << c.reportName;
+    }
+    EXPECT_EQ(recorder.texts().join(" | ").toStdString(), "");
+}
+
+TEST_F(ColumnWidths, TheRegisterShowsItsHeadersAndFirstRowsWhole) {
+    admin::TForm1 form;
+    connect(form);
+    control<QPushButton>(&form, "BitBtn2").click();
+    QWidget& registerWindow = *form.findChild<QWidget*>("FormRAB", Qt::FindDirectChildrenOnly);
+    expectTextsFit(control<QTableView>(&registerWindow, "LV"), "register");
+    EXPECT_EQ(recorder.texts().join(" | ").toStdString(), "");
+}
+
+TEST_F(ColumnWidths, ADoubleClickOnAHeaderEdgeFitsTheColumnAgain) {
+    report::TForm1 form;
+    connect(form);
+    form.WORKERClick();
+    control<QPushButton>(&ownedWindow<report::TFormWORK>(&form, "FormWORK"), "BitBtn1").click();
+    QTableView& view = control<QTableView>(&form, "LView");
+    QHeaderView& header = *view.horizontalHeader();
+    const int fitted = header.sectionSize(2);
+    header.resizeSection(2, 10);  // dragged narrow
+    emit header.sectionHandleDoubleClicked(2);
+    EXPECT_GE(header.sectionSize(2), neededForHeader(header, 2));
+    EXPECT_LE(header.sectionSize(2), fitted);
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,322 @@
+// The report table and the text report on paper: PDFs written from the real windows and read
+// back with poppler's tools, as a reader of the file would see them.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPdfWriter>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include "Unit1.h"
+#include "UnitR.h"
+#include "UnitWORK.h"
+#include "cp1251_codec.h"
+#include "messages.h"
+#include "schema.h"
+#include "table_printout.h"
+#include "test_server.h"
+#include "text_viewer.h"
+#include "window_lookup.h"
+
+namespace orv::report {
+namespace {
+
+constexpr int kEvents = 150;
+
+QString run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+    EXPECT_EQ(process.exitCode(), 0)
+        << program.toStdString() << ": " << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The text of each page, laid out as on the page.
+QStringList pdfPages(const QString& pdf) {
+    QStringList pages = run("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"}).split('\f');
+    if (!pages.isEmpty() && pages.back().trimmed().isEmpty()) {
+        pages.removeLast();
+    }
+    return pages;
+}
+
+bool landscape(const QString& pdf) {
+    const QRegularExpression size(R"(Page size:\s+([\d.]+) x ([\d.]+))");
+    const QRegularExpressionMatch match = size.match(run("pdfinfo", {pdf}));
+    EXPECT_TRUE(match.hasMatch());
+    return match.captured(1).toDouble() > match.captured(2).toDouble();
+}
+
+// Every font of the file, and whether it is embedded.
+QStringList fontEmbedding(const QString& pdf) {
+    QStringList fonts = run("pdffonts", {pdf}).split('\n', Qt::SkipEmptyParts).mid(2);
+    for (QString& font : fonts) {
+        const QStringList fields = font.simplified().split(' ');
+        font = fields.size() > 5 ? fields[0] + " " + fields[fields.size() - 5] : font;
+    }
+    return fonts;
+}
+
+// The main window with an event report of a few pages: each lamp number once, Cyrillic event
+// texts in every row.
+class Printout : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test::recreateOrvbaseWithTables();
+        db = test::connectAsRoot(schema::kDatabaseName);
+        test::mustExecute(db,
+                          "INSERT INTO event (Date, Time, TabNum, KSOB, ST, Uch, Brig, WTBNUM) "
+                          "SELECT '2013-05-01', SEC_TO_TIME(seq * 60), LPAD(seq, 4, '0'), 12297, "
+                          "1, 2, 3, seq + 7000 FROM seq_1_to_" +
+                              std::to_string(kEvents));
+        control<QLineEdit>(&form, "EditHOST").setText(QString::fromLatin1(test::kHost.data()));
+        control<QPushButton>(&form, "BitBtn3").click();
+    }
+
+    void buildEvents() {
+        form.N3Click();
+        auto& events = ownedWindow<TFormRAP>(&form, "FormRAP");
+        control<QCheckBox>(&events, "CheckNUM").setChecked(false);
+        control<QDateEdit>(&events, "DateTimePicker2").setDate(QDate(2013, 12, 31));
+        control<QPushButton>(&events, "BitBtn1").click();
+        ASSERT_EQ(form.reportTable().rows.size(), static_cast<std::size_t>(kEvents));
+    }
+
+    QStringList captions() const {
+        QStringList texts;
+        for (const ReportColumn& column : form.reportTable().columns) {
+            texts << cp1251::toQString(column.caption).trimmed();
+        }
+        return texts;
+    }
+    QStringList notes() {
+        return control<QPlainTextEdit>(&form, "Memo1").toPlainText().split('\n');
+    }
+    QString saved(const QString& name) const { return folder.filePath(name); }
+    std::string messages() const { return recorder.texts().join(" | ").toStdString(); }
+
+    QTemporaryDir folder;
+    MysqlConnection db;
+    MessageRecorder recorder;
+    TForm1 form;
+};
+
+TEST_F(Printout, APdfHoldsTheTitleEveryHeaderOnEveryPageTheRowsAsShownAndPageNumbers) {
+    buildEvents();
+    // By lamp number, descending: the shown order is not the loaded one.
+    form.LViewColumnClick(3);
+    form.LViewColumnClick(3);
+    ASSERT_EQ(ReportTable::cellText(form.reportTable().rows.front(), 3), "0150");
+    // The user's own notes below the report's lines are not the report's title.
+    const QStringList titles = notes();
+    control<QPlainTextEdit>(&form, "Memo1").appendPlainText(QStringLiteral("Заметка смены"));
+    recorder.fileNames = {saved("events.pdf")};
+    form.Pdf1Click();
+    ASSERT_EQ(messages(), "");
+    ASSERT_EQ(recorder.fileRequests.size(), 1u);
+    EXPECT_EQ(recorder.fileRequests[0].defaultSuffix, "pdf");
+
+    const QStringList pages = pdfPages(saved("events.pdf"));
+    ASSERT_GE(pages.size(), 3);
+    ASSERT_EQ(titles.size(), 1);  // the event report writes its creation line only
+    ASSERT_TRUE(titles[0].startsWith(QStringLiteral("Создан ")));
+    EXPECT_FALSE(pages.join('\n').contains(QStringLiteral("Заметка")));
+    const qsizetype firstHeader = pages[0].indexOf(QStringLiteral("Инд.номер"));
+    for (const QString& title : titles) {
+        const qsizetype at = pages[0].indexOf(title.trimmed());
+        EXPECT_GE(at, 0) << title.toStdString();
+        EXPECT_LT(at, firstHeader) << title.toStdString();
+    }
+    for (int page = 0; page < pages.size(); ++page) {
+        for (const QString& caption : captions()) {
+            EXPECT_TRUE(pages[page].contains(caption))
+                << "page " << page + 1 << " lacks " << caption.toStdString();
+        }
+        EXPECT_TRUE(
+            pages[page].contains(QStringLiteral("стр. %1 из %2").arg(page + 1).arg(pages.size())))
+            << "page " << page + 1;
+        if (page > 0) {
+            EXPECT_FALSE(pages[page].contains(titles[0])) << "page " << page + 1;
+        }
+    }
+    // Every row's texts, in the shown order.
+    const QString all = pages.join('\n');
+    qsizetype previous = -1;
+    for (const ReportRow& row : form.reportTable().rows) {
+        const QString lamp = cp1251::toQString(ReportTable::cellText(row, 3));
+        const QRegularExpression line(QStringLiteral(R"(^.*\b%1\b.*$)").arg(lamp),
+                                      QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch match = line.match(all);
+        ASSERT_TRUE(match.hasMatch()) << lamp.toStdString();
+        EXPECT_GT(match.capturedStart(), previous) << lamp.toStdString();
+        previous = match.capturedStart();
+        for (int column = 0; column < static_cast<int>(form.reportTable().columns.size());
+             ++column) {
+            const QString cell = cp1251::toQString(ReportTable::cellText(row, column)).trimmed();
+            EXPECT_TRUE(match.captured().contains(cell))
+                << lamp.toStdString() << " lacks " << cell.toStdString();
+        }
+    }
+    EXPECT_TRUE(all.contains(QStringLiteral("СНЯТИЕ")));
+    EXPECT_TRUE(landscape(saved("events.pdf")));
+    const QStringList fonts = fontEmbedding(saved("events.pdf"));
+    ASSERT_FALSE(fonts.isEmpty());
+    for (const QString& font : fonts) {
+        EXPECT_TRUE(font.endsWith(" yes")) << font.toStdString();
+    }
+    // The first page as a picture, for a look with the eyes.
+    run("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", saved("events.pdf"), saved("page")});
+    EXPECT_TRUE(QFile::exists(saved("page-1.png")) || QFile::exists(saved("page-01.png")) ||
+                QFile::exists(saved("page-001.png")));
+}
+
+TEST_F(Printout, ThePrintDialogSendsTheSamePagesAndACancelPrintsNothing) {
+    buildEvents();
+    form.Print1Click();  // cancelled: no printer chosen
+    EXPECT_EQ(recorder.printDialogs, 1);
+    recorder.printerFiles = {saved("printed.pdf")};
+    form.Print1Click();
+    EXPECT_EQ(recorder.printDialogs, 2);
+    EXPECT_EQ(messages(), "");
+    const QStringList pages = pdfPages(saved("printed.pdf"));
+    ASSERT_GE(pages.size(), 3);
+    EXPECT_TRUE(pages.back().contains(QStringLiteral("стр. %1 из %1").arg(pages.size())));
+    EXPECT_TRUE(pages.back().contains(QStringLiteral("0150")));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"printed.pdf"});
+}
+
+TEST_F(Printout, AnEmptyTablePrintsNothingAndSaysSo) {
+    for (const bool built : {false, true}) {
+        if (built) {
+            test::mustExecute(db, "DELETE FROM event");
+            form.N3Click();
+            auto& events = ownedWindow<TFormRAP>(&form, "FormRAP");
+            control<QPushButton>(&events, "BitBtn1").click();
+            ASSERT_TRUE(form.reportTable().rows.empty());
+        }
+        recorder.shown.clear();
+        recorder.fileNames = {saved("empty.pdf")};
+        recorder.printerFiles = {saved("empty-printed.pdf")};
+        form.Pdf1Click();
+        form.Print1Click();
+        EXPECT_EQ(recorder.texts(),
+                  QStringList(2, QStringLiteral("Таблица пуста: печатать нечего.")));
+        EXPECT_TRUE(recorder.fileRequests.empty());
+        EXPECT_EQ(recorder.printDialogs, 0);
+        EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    }
+}
+
+TEST_F(Printout, APdfThatCannotBeWrittenSaysSoAndLeavesNoFile) {
+    buildEvents();
+    QFile blocker(saved("not-a-folder"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    recorder.fileNames = {saved("not-a-folder/events.pdf")};
+    form.Pdf1Click();
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("Файл не создан")});
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"not-a-folder"});
+}
+
+TEST_F(Printout, ALongTextWrapsInItsCellInsteadOfVanishing) {
+    const std::string comment =
+        cp1251::fromUtf8(
+            "Переведён на участок номер семь после обучения; лампу сдавать лично мастеру смены, "
+            "при задержке звонить диспетчеру по внутреннему телефону")
+            .value();
+    test::mustExecute(db, cp1251::fromUtf8("INSERT INTO worker (TabNum, Famile, Name, Patron) "
+                                           "VALUES ('0077', 'Иванов', 'Пётр', 'Ильич')")
+                              .value());
+    test::mustExecute(db, "UPDATE worker SET COMMENT = '" + comment + "'");
+    form.WORKERClick();
+    control<QPushButton>(&ownedWindow<TFormWORK>(&form, "FormWORK"), "BitBtn1").click();
+    ASSERT_EQ(form.reportTable().rows.size(), 1u);
+    recorder.fileNames = {saved("workers.pdf")};
+    form.Pdf1Click();
+    ASSERT_EQ(messages(), "");
+    const QString text = pdfPages(saved("workers.pdf")).join(' ');
+    const QStringList words = cp1251::toQString(comment).split(' ');
+    for (const QString& word : words) {
+        EXPECT_TRUE(text.contains(word)) << word.toStdString();
+    }
+    // Wrapped within its cell: the comment's first and last words stand on different lines.
+    const auto lineOf = [&text](const QString& word) {
+        return text.left(text.indexOf(word)).count('\n');
+    };
+    EXPECT_LT(lineOf(words.front()), lineOf(words.back()));
+}
+
+TEST_F(Printout, TheTextViewerPrintsWhatItShows) {
+    buildEvents();
+    QDir::setCurrent(folder.path());
+    form.N4Click();
+    auto& viewer = ownedWindow<TextViewer>(&form, "TextViewer");
+    recorder.fileNames = {saved("text.pdf")};
+    viewer.Pdf1Click();
+    recorder.printerFiles = {saved("text-printed.pdf")};
+    viewer.Print1Click();
+    EXPECT_EQ(messages(), "");
+    for (const char* pdf : {"text.pdf", "text-printed.pdf"}) {
+        const QString text = pdfPages(saved(pdf)).join('\n');
+        EXPECT_TRUE(text.contains(QStringLiteral("Инд.номер"))) << pdf;
+        EXPECT_TRUE(text.contains(QStringLiteral("0150"))) << pdf;
+        EXPECT_TRUE(text.contains(QStringLiteral("СНЯТИЕ"))) << pdf;
+    }
+}
+
+TEST_F(Printout, TheMenusNameTheCommandsAndTheirKeys) {
+    struct Case {
+        const char* action;
+        QString caption;
+        QKeySequence keys;
+    };
+    const Case cases[] = {
+        {"N4", QStringLiteral("Просмотр"), QKeySequence(Qt::Key_F3)},
+        {"Excell1", QStringLiteral("Сохранить .xls"), QKeySequence::Save},
+        {"Print1", QStringLiteral("Печать..."), QKeySequence::Print},
+        {"Pdf1", QStringLiteral("Сохранить PDF..."), QKeySequence()},
+    };
+    for (const Case& c : cases) {
+        auto* action = form.findChild<QAction*>(c.action);
+        ASSERT_NE(action, nullptr) << c.action;
+        EXPECT_EQ(action->text(), c.caption) << c.action;
+        EXPECT_EQ(action->shortcut(), c.keys) << c.action;
+    }
+}
+
+// A narrow table fits an upright page; a wide one turns the page.
+TEST(TablePrintout, ThePageTurnsOnlyWhenTheColumnsNeedIt) {
+    QTemporaryDir folder;
+    for (const int columnWidth : {120, 400}) {
+        QStandardItemModel model(3, 3);
+        QTableView view;
+        view.setModel(&model);
+        for (int column = 0; column < 3; ++column) {
+            view.horizontalHeader()->resizeSection(column, columnWidth);
+            model.setHeaderData(column, Qt::Horizontal, QStringLiteral("Столбец %1").arg(column));
+        }
+        const QString pdf = folder.filePath(QString::number(columnWidth) + ".pdf");
+        {
+            QPdfWriter writer(pdf);
+            ASSERT_TRUE(
+                DrawTablePrintout(writer, {&model, view.horizontalHeader(), {"Заголовок"}}));
+        }
+        EXPECT_EQ(landscape(pdf), columnWidth == 400) << columnWidth;
+        EXPECT_TRUE(pdfPages(pdf).front().contains(QStringLiteral("Столбец 2")));
+    }
+}
+
+}  // namespace
+}  // namespace orv::report
