@@ -298,7 +298,9 @@ void TForm1::BitBtn3Click() {
         return;
     }
     const Credentials& typed = std::get<Credentials>(credentials);
-    if (!reportDb_.connect(typed.host, typed.user, typed.password, "orvbase")) {
+    const bool connected = reportDb_.connect(typed.host, typed.user, typed.password, "orvbase");
+    emit reportConnectionChanged();
+    if (!connected) {
         // The connection it replaced is closed.
         reportConnected_ = false;
         Edit1->setText(QStringLiteral("Ошибка"));

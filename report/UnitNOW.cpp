@@ -59,6 +59,8 @@ TFormNOW::TFormNOW(TForm1& frame, ReportClock clock)
     createControls();
     createTable();
     readSettings();
+    // What was read came from the connection before; another server has other record numbers.
+    connect(&frame, &TForm1::reportConnectionChanged, this, [this] { reloadNeeded_ = true; });
 }
 
 TFormNOW::~TFormNOW() {
