@@ -25,9 +25,9 @@
 #include "messages.h"
 #include "named_timer.h"
 #include "report_table_model.h"
+#include "spreadsheet_save.h"
 #include "text_report.h"
 #include "text_viewer.h"
-#include "xml_spreadsheet.h"
 
 namespace orv::report {
 namespace {
@@ -272,14 +272,7 @@ void TForm1::ViewTextReport() {
 
 // Saves whatever the table shows, in the spreadsheet layout of the report that built it.
 void TForm1::Excell1Click() {
-    const SaveFileRequest SaveDG{QStringLiteral("Сохранить как"), QStringLiteral("xls (*.xls)"),
-                                 QStringLiteral("xls")};
-    const QString fileName = askSaveFileName(this, SaveDG);
-    if (fileName.isEmpty()) {
-        return;
-    }
-    FillSheetLayout(reportName_);
-    WriteSpreadsheet(table_, fileName, this);
+    SaveTableAsSpreadsheet(this, table_, reportName_);
 }
 
 bool TForm1::RequireConnection() {

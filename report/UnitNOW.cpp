@@ -17,12 +17,11 @@
 #include "Unit1.h"
 #include "board_table_model.h"
 #include "cp1251_codec.h"
-#include "messages.h"
 #include "named_timer.h"
 #include "row_loader.h"
+#include "spreadsheet_save.h"
 #include "time_filter.h"
 #include "window_controls.h"
-#include "xml_spreadsheet.h"
 
 namespace orv::report {
 namespace {
@@ -306,14 +305,7 @@ void TFormNOW::LViewNOWColumnClick(int column) {
 }
 
 void TFormNOW::BitBtn2Click() {
-    const SaveFileRequest SaveDG{QStringLiteral("Сохранить как"), QStringLiteral("xls (*.xls)"),
-                                 QStringLiteral("xls")};
-    const QString fileName = askSaveFileName(this, SaveDG);
-    if (fileName.isEmpty()) {
-        return;
-    }
-    FillSheetLayout(kBoardReportName);
-    WriteSpreadsheet(table_, fileName, this);
+    SaveTableAsSpreadsheet(this, table_, kBoardReportName);
 }
 
 }  // namespace orv::report
