@@ -24,6 +24,7 @@
 #include "cp1251_codec.h"
 #include "messages.h"
 #include "named_timer.h"
+#include "report_controls.h"
 #include "report_table_model.h"
 #include "spreadsheet_save.h"
 #include "text_report.h"
@@ -98,16 +99,7 @@ void TForm1::createControls() {
     EditSTR->setGeometry(645, 138, 80, 22);
 
     model_ = new ReportTableModel(table_, this);
-    LView = new QTableView(central);
-    LView->setObjectName("LView");
-    LView->setModel(model_);
-    LView->setShowGrid(true);
-    LView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LView->verticalHeader()->setVisible(false);
-    LView->verticalHeader()->setDefaultSectionSize(18);
-    LView->horizontalHeader()->setSectionsClickable(true);
-    LView->horizontalHeader()->setHighlightSections(false);
+    LView = createReportView(central, "LView", model_);
     LView->setGeometry(8, kTopAreaHeight, 700, 200);
     connect(LView->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TForm1::LViewColumnClick);

@@ -18,6 +18,7 @@
 #include "board_table_model.h"
 #include "cp1251_codec.h"
 #include "named_timer.h"
+#include "report_controls.h"
 #include "row_loader.h"
 #include "spreadsheet_save.h"
 #include "time_filter.h"
@@ -122,16 +123,7 @@ void TFormNOW::createTable() {
                    0;
         },
         this);
-    LViewNOW = new QTableView(this);
-    LViewNOW->setObjectName("LViewNOW");
-    LViewNOW->setModel(model_);
-    LViewNOW->setShowGrid(true);
-    LViewNOW->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LViewNOW->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LViewNOW->verticalHeader()->setVisible(false);
-    LViewNOW->verticalHeader()->setDefaultSectionSize(18);
-    LViewNOW->horizontalHeader()->setSectionsClickable(true);
-    LViewNOW->horizontalHeader()->setHighlightSections(false);
+    LViewNOW = createReportView(this, "LViewNOW", model_);
     for (std::size_t column = 0; column < table_.columns.size(); ++column) {
         LViewNOW->horizontalHeader()->resizeSection(static_cast<int>(column),
                                                     table_.columns[column].width);
