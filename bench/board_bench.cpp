@@ -49,8 +49,9 @@ class BoardBench {
                 throw std::runtime_error(bare_.errorText());
             }
         }
-        const std::string last = SingleValue(bare_, "SELECT CONCAT(Date, ' ', Time) FROM event "
-                                                    "ORDER BY Date DESC, Time DESC LIMIT 1");
+        const std::string last = SingleValue(bare_,
+                                             "SELECT CONCAT(Date, ' ', Time) FROM event "
+                                             "ORDER BY Date DESC, Time DESC LIMIT 1");
         now_ = QDateTime::fromString(QString::fromStdString(last), "yyyy-MM-dd HH:mm:ss");
         control<QLineEdit>(&form_, "EditHOST").setText(QString::fromStdString(host));
         form_.BitBtn3Click();
@@ -119,9 +120,8 @@ class BoardBench {
             now_ = now_.addSecs(1);
             char number[8];
             std::snprintf(number, sizeof number, "%04d", lamp(random_));
-            sql += std::string(i ? ", " : "") + "('" +
-                   now_.toString("yyyy-MM-dd").toStdString() + "', '" +
-                   now_.toString("HH:mm:ss").toStdString() + "', '" + number + "', " +
+            sql += std::string(i ? ", " : "") + "('" + now_.toString("yyyy-MM-dd").toStdString() +
+                   "', '" + now_.toString("HH:mm:ss").toStdString() + "', '" + number + "', " +
                    (i % 2 ? "12297" : "12289") + ", NULL)";
         }
         if (!station_.execute(sql)) {

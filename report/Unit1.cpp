@@ -27,10 +27,11 @@
 #include "messages.h"
 #include "named_timer.h"
 #include "remembered_settings.h"
+#include "report_controls.h"
 #include "report_table_model.h"
+#include "spreadsheet_save.h"
 #include "text_report.h"
 #include "text_viewer.h"
-#include "xml_spreadsheet.h"
 
 namespace orv::report {
 namespace {
@@ -104,16 +105,7 @@ void TForm1::createControls() {
     EditSTR->setGeometry(645, 138, 80, 22);
 
     model_ = new ReportTableModel(table_, this);
-    LView = new QTableView(central);
-    LView->setObjectName("LView");
-    LView->setModel(model_);
-    LView->setShowGrid(true);
-    LView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LView->verticalHeader()->setVisible(false);
-    LView->verticalHeader()->setDefaultSectionSize(18);
-    LView->horizontalHeader()->setSectionsClickable(true);
-    LView->horizontalHeader()->setHighlightSections(false);
+    LView = createReportView(central, "LView", model_);
     LView->setGeometry(8, kTopAreaHeight, 700, 200);
     connect(LView->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TForm1::LViewColumnClick);
@@ -282,14 +274,7 @@ void TForm1::ViewTextReport() {
 
 // Saves whatever the table shows, in the spreadsheet layout of the report that built it.
 void TForm1::Excell1Click() {
-    const SaveFileRequest SaveDG{QStringLiteral("Сохранить как"), QStringLiteral("xls (*.xls)"),
-                                 QStringLiteral("xls")};
-    const QString fileName = askSaveFileName(this, SaveDG);
-    if (fileName.isEmpty()) {
-        return;
-    }
-    FillSheetLayout(reportName_);
-    WriteSpreadsheet(table_, fileName, this);
+    SaveTableAsSpreadsheet(this, table_, reportName_);
 }
 
 void TForm1::Print1Click() {
@@ -320,7 +305,9 @@ void TForm1::BitBtn3Click() {
         return;
     }
     const Credentials& typed = std::get<Credentials>(credentials);
-    if (!reportDb_.connect(typed.host, typed.user, typed.password, "orvbase")) {
+    const bool connected = reportDb_.connect(typed.host, typed.user, typed.password, "orvbase");
+    emit reportConnectionChanged();
+    if (!connected) {
         // The connection it replaced is closed.
         reportConnected_ = false;
         ShowConnectFailure(QStringLiteral("Can not connect.\n") +

@@ -97,6 +97,10 @@ class TForm1 : public QMainWindow {
     void WORKERClick();
     void NOWClick();
 
+  signals:
+    // "Подключить" replaced the report connection, perhaps by one to another server.
+    void reportConnectionChanged();
+
   protected:
     void resizeEvent(QResizeEvent* event) override;
 

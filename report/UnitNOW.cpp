@@ -17,12 +17,12 @@
 #include "Unit1.h"
 #include "board_table_model.h"
 #include "cp1251_codec.h"
-#include "messages.h"
 #include "named_timer.h"
+#include "report_controls.h"
 #include "row_loader.h"
+#include "spreadsheet_save.h"
 #include "time_filter.h"
 #include "window_controls.h"
-#include "xml_spreadsheet.h"
 
 namespace orv::report {
 namespace {
@@ -59,6 +59,8 @@ TFormNOW::TFormNOW(TForm1& frame, ReportClock clock)
     createControls();
     createTable();
     readSettings();
+    // What was read came from the connection before; another server has other record numbers.
+    connect(&frame, &TForm1::reportConnectionChanged, this, [this] { reloadNeeded_ = true; });
 }
 
 TFormNOW::~TFormNOW() {
@@ -121,16 +123,7 @@ void TFormNOW::createTable() {
                    0;
         },
         this);
-    LViewNOW = new QTableView(this);
-    LViewNOW->setObjectName("LViewNOW");
-    LViewNOW->setModel(model_);
-    LViewNOW->setShowGrid(true);
-    LViewNOW->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LViewNOW->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LViewNOW->verticalHeader()->setVisible(false);
-    LViewNOW->verticalHeader()->setDefaultSectionSize(18);
-    LViewNOW->horizontalHeader()->setSectionsClickable(true);
-    LViewNOW->horizontalHeader()->setHighlightSections(false);
+    LViewNOW = createReportView(this, "LViewNOW", model_);
     for (std::size_t column = 0; column < table_.columns.size(); ++column) {
         LViewNOW->horizontalHeader()->resizeSection(static_cast<int>(column),
                                                     table_.columns[column].width);
@@ -304,14 +297,7 @@ void TFormNOW::LViewNOWColumnClick(int column) {
 }
 
 void TFormNOW::BitBtn2Click() {
-    const SaveFileRequest SaveDG{QStringLiteral("Сохранить как"), QStringLiteral("xls (*.xls)"),
-                                 QStringLiteral("xls")};
-    const QString fileName = askSaveFileName(this, SaveDG);
-    if (fileName.isEmpty()) {
-        return;
-    }
-    FillSheetLayout(kBoardReportName);
-    WriteSpreadsheet(table_, fileName, this);
+    SaveTableAsSpreadsheet(this, table_, kBoardReportName);
 }
 
 }  // namespace orv::report

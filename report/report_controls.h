@@ -10,7 +10,9 @@
 class QCheckBox;
 class QDateEdit;
 class QGroupBox;
+class QAbstractItemModel;
 class QLabel;
+class QTableView;
 class QWidget;
 
 // Controls that several report windows share, built from the common ones.
@@ -34,5 +36,9 @@ struct SortControls {
     QCheckBox* SortIND = nullptr;
 };
 SortControls createSortControls(QWidget* parent, QRect place);
+
+// A report table's view: grid, whole rows selected, nothing editable, no row header, headers
+// that sort on a click (the caller connects sectionClicked).
+QTableView* createReportView(QWidget* parent, const char* name, QAbstractItemModel* model);
 
 }  // namespace orv::report

@@ -201,6 +201,15 @@ TEST_F(Board, ARefreshReadsOnlyTheNewEventsAndTheRegisterOnlyWhenItChanged) {
               (std::vector<std::string>{NewEventsStatement(lastSeen + 2),
                                         RegisterChecksumStatement(), RegisterStatement()}));
     EXPECT_EQ(column(5).back(), cp("Сидоров"));
+
+    // "Подключить" may have chosen another server, whose record numbers mean other events.
+    control<QPushButton>(&form, "BitBtn3").click();
+    log.clear();
+    refresh();
+    const std::vector<std::string> sent = log.statements(own);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), LatestEventIdStatement()), sent.end())
+        << testing::PrintToString(sent);
+    EXPECT_EQ(column(1), (std::vector<std::string>{"0008", "0003", "0002", "0007", "0010"}));
 }
 
 TEST_F(Board, SortSelectionAndScrollSurviveARefresh) {
