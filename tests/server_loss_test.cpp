@@ -236,6 +236,8 @@ TEST(UnreachableHost, AReportAfterAFailedReconnectionSaysTheDatabaseIsNotConnect
     test::SilentServer silent;
     MessageRecorder recorder;
     report::TForm1 reportProgram;
+    // Not the host of an earlier test's server, which the program remembers.
+    control<QLineEdit>(&reportProgram, "EditHOST").setText(QString::fromLatin1(test::kHost.data()));
     control<QPushButton>(&reportProgram, "BitBtn3").click();
     ASSERT_TRUE(reportProgram.reportConnected()) << recorder.texts().join(" | ").toStdString();
     reportProgram.N3Click();

@@ -175,7 +175,7 @@ TEST_F(EventReportInCalc, TheSaveItemFollowsTheViewItemAndAsksForAnXlsName) {
     });
     ASSERT_NE(fileMenu, menus.end());
     const QList<QAction*> items = qobject_cast<QMenu*>(*fileMenu)->actions();
-    ASSERT_EQ(items.size(), 2);
+    ASSERT_EQ(items.size(), 4);  // then "Печать..." and "Сохранить PDF..."
     EXPECT_EQ(items[0]->objectName(), "N4");
     EXPECT_EQ(items[1], &item);
 
