@@ -20,6 +20,7 @@
 #include "bare_fetch.h"
 #include "board_source.h"
 #include "messages.h"
+#include "offscreen_windows.h"
 #include "ratio_table.h"
 #include "whole_number.h"
 #include "window_lookup.h"
@@ -164,9 +165,7 @@ int main(int argc, char** argv) {
             rounds = orv::parseWholeNumber(argv[i + 1]).value_or(5);
         }
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    const orv::bench::OffscreenWindows offscreen;
     QApplication application(argc, argv);
     try {
         orv::bench::BoardBench bench(host);

@@ -29,6 +29,7 @@
 #include "capacity_report.h"
 #include "event_report.h"
 #include "messages.h"
+#include "offscreen_windows.h"
 #include "ratio_table.h"
 #include "removed_lamps.h"
 #include "schema_indexes.h"
@@ -273,9 +274,7 @@ int main(int argc, char** argv) {
         std::fputs("usage: orv_history_bench [--host HOST[:PORT]] [--rounds N]\n", stderr);
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    const orv::bench::OffscreenWindows offscreen;
     QApplication application(argc, argv);
     try {
         orv::bench::HistoryBench bench(host, rounds);

@@ -17,6 +17,7 @@
 
 #include "event_report.h"
 #include "mysql_connection.h"
+#include "offscreen_windows.h"
 #include "peak_memory.h"
 #include "report_table.h"
 #include "report_table_model.h"
@@ -108,9 +109,7 @@ int main(int argc, char** argv) {
         return buildEventReport(host);
     }
     if ((mode == "empty-pdf" && argc == 2) || (mode == "event-pdf" && argc <= 3)) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
+        const orv::bench::OffscreenWindows offscreen;
         QApplication application(argc, argv);
         return mode == "empty-pdf" ? buildEmptyPdf() : buildEventPdf(host);
     }

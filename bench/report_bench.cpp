@@ -5,7 +5,6 @@
 //
 // --only measures just the cases whose names contain TEXT, for example while profiling one.
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "offscreen_windows.h"
 #include "report_cases.h"
 #include "whole_number.h"
 
@@ -51,13 +51,7 @@ int main(int argc, char** argv) {
                    stderr);
         return 2;
     }
-    // The windows are driven, never shown on a screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    // The windows neither read nor change what the user's programs remember.
-    QTemporaryDir settings;
-    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+    const orv::bench::OffscreenWindows offscreen;
     QApplication application(argc, argv);
     try {
         orv::bench::ReportBench bench(options);
