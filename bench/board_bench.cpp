@@ -3,9 +3,9 @@
 //
 //   orv_board_bench [--host HOST[:PORT]] [--rounds N]
 //
-// The first load of a 24-hour board against the bare fetch of the window's events and against a
-// full scan of `event`; a refresh after 100 new events, stored by a second connection as the
-// station would, against the first load.
+// The first load of a 24-hour board against the bare fetch of the events it reads (the window's
+// and the older removals never put back) and against a full scan of `event`; a refresh after 100
+// new events, stored by a second connection as the station would, against the first load.
 #include <QApplication>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -22,6 +22,7 @@
 #include "messages.h"
 #include "offscreen_windows.h"
 #include "ratio_table.h"
+#include "schema_indexes.h"
 #include "whole_number.h"
 #include "window_lookup.h"
 
@@ -43,17 +44,18 @@ class BoardBench {
                 throw std::runtime_error("cannot connect to " + host + ": " + db->errorText());
             }
         }
-        for (const char* index : {"CREATE INDEX IF NOT EXISTS ix_event_date ON event (Date, Time)",
-                                  "CREATE INDEX IF NOT EXISTS ix_event_lamp ON event (TabNum, "
-                                  "Date, Time)"}) {
-            if (!bare_.execute(index)) {
-                throw std::runtime_error(bare_.errorText());
-            }
-        }
+        // The indexes "Создать базу" and "Patch" make; a station of an earlier version gets
+        // its outdated ones remade.
+        schema::IndexRun run;
+        run.failed = [](unsigned, const std::string& text, std::string_view tag) {
+            throw std::runtime_error(std::string(tag) + text);
+        };
+        schema::createMissingIndexes(bare_, run);
         const std::string last = SingleValue(bare_,
                                              "SELECT CONCAT(Date, ' ', Time) FROM event "
                                              "ORDER BY Date DESC, Time DESC LIMIT 1");
         now_ = QDateTime::fromString(QString::fromStdString(last), "yyyy-MM-dd HH:mm:ss");
+        lamps_ = stationLamps();
         control<QLineEdit>(&form_, "EditHOST").setText(QString::fromStdString(host));
         form_.BitBtn3Click();
         board_ = &ownedWindow<report::TFormNOW>(&form_, "FormNOW");
@@ -70,7 +72,7 @@ class BoardBench {
     }
 
     std::vector<TableRow> Run(int rounds) {
-        const RatioCase load{"board first load, 24 hours", kLoadTarget, bareWindowFetch(),
+        const RatioCase load{"board first load, 24 hours", kLoadTarget, bareEventFetch(),
                              firstLoad()};
         const RatioCase scan{"board first load / full scan of event", kScanTarget, fullScan(),
                              firstLoad()};
@@ -85,10 +87,14 @@ class BoardBench {
     }
 
   private:
-    TimedRun bareWindowFetch() {
+    // The events the first load reads, fetched bare: the older removals and the window.
+    TimedRun bareEventFetch() {
         const BoardMoment start = moment() - 24 * 3600;
         return [this, start] {
-            return SecondsOf([&] { BareFetch(bare_, report::WindowEventsStatement(start)); });
+            return SecondsOf([&] {
+                BareFetch(bare_, report::OlderRemovalsStatement(start));
+                BareFetch(bare_, report::WindowEventsStatement(start));
+            });
         };
     }
     // A column without an index: the server reads every row of the table.
@@ -116,11 +122,10 @@ class BoardBench {
     // Removals and put-backs of random lamps a second apart, as the station's server stores them.
     void storeNewEvents() {
         std::string sql = "INSERT INTO event (Date, Time, TabNum, KSOB, WTBNUM) VALUES ";
-        std::uniform_int_distribution<int> lamp(1, 2000);
+        std::uniform_int_distribution<std::size_t> lamp(0, lamps_.size() - 1);
         for (int i = 0; i < kNewEvents; ++i) {
             now_ = now_.addSecs(1);
-            char number[8];
-            std::snprintf(number, sizeof number, "%04d", lamp(random_));
+            const std::string& number = lamps_[lamp(random_)];
             sql += std::string(i ? ", " : "") + "('" + now_.toString("yyyy-MM-dd").toStdString() +
                    "', '" + now_.toString("HH:mm:ss").toStdString() + "', '" + number + "', " +
                    (i % 2 ? "12297" : "12289") + ", NULL)";
@@ -128,6 +133,20 @@ class BoardBench {
         if (!station_.execute(sql)) {
             throw std::runtime_error(station_.errorText());
         }
+    }
+
+    // The station's own lamp numbers, so that new events move lamps the board already knows.
+    std::vector<std::string> stationLamps() {
+        std::vector<std::string> lamps;
+        std::optional<StoredResult> result =
+            bare_.query("SELECT DISTINCT TabNum FROM event WHERE TabNum <> ''");
+        while (result && result->next()) {
+            lamps.emplace_back(result->cell(0).value_or(""));
+        }
+        if (lamps.empty()) {
+            throw std::runtime_error("the station has no lamps");
+        }
+        return lamps;
     }
 
     BoardMoment moment() const {
@@ -148,6 +167,7 @@ class BoardBench {
     MysqlConnection bare_;
     MysqlConnection station_;
     QDateTime now_;
+    std::vector<std::string> lamps_;
     std::mt19937 random_{7};
 };
 

@@ -31,11 +31,20 @@ const std::array<IndexStep, kIndexCount>& indexSteps();
 // Built online: the station's server goes on writing the table while the index is made.
 std::string createIndexStatement(const IndexStep& step);
 
+// An index to make: missing, or outdated (ours by name, on other columns) and then remade.
+struct IndexTask {
+    IndexStep step;
+    bool outdated = false;
+};
+std::string indexStatement(const IndexTask& task);
+
 // Tags the error lines of a failed index step: its name and a blank.
 std::string indexErrorTag(const IndexStep& step);
 
-// The steps whose index the default database of `connection` lacks, in step order; nothing when
-// the server could not be asked (the connection holds the error).
+// The indexes the default database of `connection` lacks or has on other columns, in step order;
+// nothing when the server could not be asked (the connection holds the error).
+std::optional<std::vector<IndexTask>> pendingIndexTasks(MysqlConnection& connection);
+// The same, as steps.
 std::optional<std::vector<IndexStep>> missingIndexSteps(MysqlConnection& connection);
 
 // What creating the missing indexes tells its caller: each step before it runs (false stops

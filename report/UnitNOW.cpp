@@ -257,9 +257,15 @@ void TFormNOW::showBoard(BoardMoment now) {
 void TFormNOW::showCounts(const std::vector<BoardLine>& lines) {
     EditNOW->setText(QString::number(lines.size()));
     EditLATE->setText(QString::number(overdueLamps_.size()));
-    ListUCH->clear();
+    QStringList sections;
     for (const SectionCount& count : CountBySection(lines)) {
-        ListUCH->addItem(cp1251::toQString(SectionLine(count)));
+        sections.append(cp1251::toQString(SectionLine(count)));
+    }
+    // Most refreshes change no count: the list then keeps its items and the user's place in it.
+    if (sections != listedSections_) {
+        ListUCH->clear();
+        ListUCH->addItems(sections);
+        listedSections_ = sections;
     }
 }
 

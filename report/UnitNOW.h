@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QStringList>
 
 #include <optional>
 #include <set>
@@ -71,6 +72,7 @@ class TFormNOW : public ReportWindow {
     SortState sort_;
     bool sortedByUser_ = false;
     std::set<std::string> overdueLamps_;
+    QStringList listedSections_;
     BoardTableModel* model_ = nullptr;
 
     QLabel* LabelNOW = nullptr;

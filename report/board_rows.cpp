@@ -71,10 +71,11 @@ void FillBoardTable(const std::vector<BoardLine>& lines, ReportTable& table) {
     table.rows.clear();
     table.rows.reserve(lines.size());
     static const Employee kNobody;
+    std::string removed;  // one buffer for all rows: a refresh fills the board every time
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const BoardLine& line = lines[i];
         const Employee& holder = line.holder ? *line.holder : kNobody;
-        std::string removed = line.lamp->date + " " + line.lamp->time;
+        removed.assign(line.lamp->date).append(" ").append(line.lamp->time);
         if (line.beforeLookBack) {
             removed += kBeforeLookBackMark;
         }

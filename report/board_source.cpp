@@ -74,6 +74,18 @@ std::string RegisterChecksumStatement() {
     return "CHECKSUM TABLE worker";
 }
 
+std::string RegisterStampStatement() {
+    return "SELECT UPDATE_TIME, NOW(), VERSION() LIKE '%MariaDB%' FROM information_schema.TABLES "
+           "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'worker'";
+}
+
+bool RegisterMayHaveChanged(const RegisterStamp& current, const RegisterStamp& atLastRead) {
+    // The change time has whole seconds: a change in the very second of the last read may have
+    // come after it without moving the time.
+    return current.changed != atLastRead.changed ||
+           (atLastRead.changed && *atLastRead.changed >= atLastRead.now);
+}
+
 std::string RegisterStatement() {
     return "SELECT DATA_ID, TabNum, Famile, Name, Patron, Uch, Brig, WTEL, WTBNUM, NUMFIND, "
            "NUMCALL FROM worker";
@@ -103,6 +115,50 @@ std::optional<std::string> BoardSource::readChecksum() {
         return std::nullopt;
     }
     return result->next() ? std::string(result->cell(1).value_or("")) : std::string();
+}
+
+std::optional<RegisterStamp> BoardSource::readStamp() {
+    std::optional<StoredResult> result = run(RegisterStampStatement());
+    if (!result) {
+        return std::nullopt;
+    }
+    RegisterStamp stamp;
+    if (result->next()) {
+        if (const Cell changed = result->cell(0)) {
+            stamp.changed.emplace(*changed);
+        }
+        stamp.now.assign(result->cell(1).value_or(""));
+        stamp.kept = result->cell(2).value_or("") == "1";
+    }
+    return stamp;
+}
+
+// The register's mark: when it last changed, as MariaDB tells it at no cost; other servers may
+// report a time cached for hours, so there (and wherever `withChecksum`) the checksum of the
+// whole register is read too.
+bool BoardSource::readMark(RegisterMark& mark, bool withChecksum) {
+    const std::optional<RegisterStamp> stamp = readStamp();
+    if (!stamp) {
+        return false;
+    }
+    mark.stamp = *stamp;
+    if (withChecksum || !stamp->kept) {
+        std::optional<std::string> checksum = readChecksum();
+        if (!checksum) {
+            return false;
+        }
+        mark.checksum = std::move(*checksum);
+    }
+    return true;
+}
+
+bool BoardSource::registerChanged(const RegisterMark& mark) const {
+    const RegisterMark& last = registerMark_;
+    if (mark.stamp.kept && last.stamp.kept) {
+        return RegisterMayHaveChanged(mark.stamp, last.stamp);
+    }
+    // A register last read by its stamp alone has no checksum to compare with.
+    return last.stamp.kept || mark.checksum != last.checksum;
 }
 
 bool BoardSource::readRegister(LampHolders& holders) {
@@ -141,9 +197,9 @@ bool BoardSource::readEvents(const std::string& statement, LampBook& lamps,
 bool BoardSource::Load(BoardMoment windowStart) {
     errorNumber_ = 0;
     errorText_.clear();
-    const std::optional<std::string> checksum = readChecksum();
+    RegisterMark mark;
     LampHolders holders;
-    if (!checksum || !readRegister(holders)) {
+    if (!readMark(mark, false) || !readRegister(holders)) {
         return false;
     }
     std::optional<StoredResult> latest = run(LatestEventIdStatement());
@@ -161,7 +217,7 @@ bool BoardSource::Load(BoardMoment windowStart) {
     }
     lamps_ = std::move(lamps);
     holders_ = std::move(holders);
-    registerChecksum_ = *checksum;
+    registerMark_ = std::move(mark);
     lastEventId_ = lastId;
     loaded_ = true;
     return true;
@@ -176,15 +232,15 @@ bool BoardSource::Refresh(BoardMoment windowStart) {
     if (!readEvents(NewEventsStatement(lastEventId_), lamps_, lastEventId_)) {
         return false;
     }
-    const std::optional<std::string> checksum = readChecksum();
-    if (!checksum) {
+    RegisterMark mark;
+    if (!readMark(mark, !registerMark_.stamp.kept)) {
         return false;
     }
-    if (*checksum != registerChecksum_) {
+    if (registerChanged(mark)) {
         if (!readRegister(holders_)) {
             return false;
         }
-        registerChecksum_ = *checksum;
+        registerMark_ = std::move(mark);
     }
     return true;
 }

@@ -10,7 +10,7 @@
 
 // Reads the board from the database at the cost of what changed: a load reads the look-back
 // window through the date index and the older removals through the lamp index; a refresh reads
-// only the events stored since the last one seen, and the register only when its checksum moved.
+// only the events stored since the last one seen, and the register only when it changed.
 namespace orv::report {
 
 // The statements, one per question.
@@ -19,7 +19,19 @@ std::string WindowEventsStatement(BoardMoment windowStart);
 std::string OlderRemovalsStatement(BoardMoment windowStart);
 std::string NewEventsStatement(std::uint64_t lastEventId);
 std::string RegisterChecksumStatement();
+std::string RegisterStampStatement();
 std::string RegisterStatement();
+
+// When the register last changed, as the server tells it (whole seconds; none while unchanged
+// since the server started), the server's time of asking, and whether the server keeps such
+// times truly (MariaDB).
+struct RegisterStamp {
+    std::optional<std::string> changed;
+    std::string now;
+    bool kept = false;
+};
+// Whether the register may have changed since the read that `atLastRead` was taken before.
+bool RegisterMayHaveChanged(const RegisterStamp& current, const RegisterStamp& atLastRead);
 
 // Whether an error says that the server could not be reached or went away.
 bool IsServerUnreachable(unsigned errorNumber);
@@ -42,14 +54,21 @@ class BoardSource {
 
   private:
     std::optional<StoredResult> run(const std::string& statement);
+    struct RegisterMark {
+        RegisterStamp stamp;
+        std::string checksum;
+    };
     std::optional<std::string> readChecksum();
+    std::optional<RegisterStamp> readStamp();
+    bool readMark(RegisterMark& mark, bool withChecksum);
+    bool registerChanged(const RegisterMark& mark) const;
     bool readRegister(LampHolders& holders);
     bool readEvents(const std::string& statement, LampBook& lamps, std::uint64_t& lastEventId);
 
     MysqlConnection& db_;
     LampBook lamps_;
     LampHolders holders_;
-    std::string registerChecksum_;
+    RegisterMark registerMark_;
     std::uint64_t lastEventId_ = 0;
     bool loaded_ = false;
     unsigned errorNumber_ = 0;

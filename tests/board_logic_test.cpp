@@ -2,6 +2,7 @@
 // has been out and whether that is overdue, and the statements of a refresh.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,35 @@ TEST(BoardStatements, ARefreshAsksOnlyForEventsAfterTheLastOneSeen) {
                          "'14:30:00'))"),
               std::string::npos)
         << older;
+}
+
+TEST(BoardStatements, TheRegisterIsReadAgainWhenItsChangeTimeMovedOrFellInTheSecondOfTheRead) {
+    using Time = std::optional<std::string>;
+    struct Case {
+        const char* name;
+        Time changedAtRead;
+        const char* readAt;
+        Time changedNow;
+        bool readAgain;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", "2026-03-10 08:00:00", "2026-03-10 09:00:00", "2026-03-10 08:00:00", false},
+        {"changed since", "2026-03-10 08:00:00", "2026-03-10 09:00:00", "2026-03-10 09:00:05",
+         true},
+        // Changed in the second of the read, maybe after it: the time alone cannot tell.
+        {"same second", "2026-03-10 09:00:00", "2026-03-10 09:00:00", "2026-03-10 09:00:00", true},
+        {"unchanged since the server started", std::nullopt, "2026-03-10 09:00:00", std::nullopt,
+         false},
+        {"first change since the server started", std::nullopt, "2026-03-10 09:00:00",
+         "2026-03-10 09:00:07", true},
+        // The server forgot the time (restarted, or dropped the table from its cache).
+        {"time forgotten", "2026-03-10 08:00:00", "2026-03-10 09:00:00", std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        const RegisterStamp atRead{c.changedAtRead, c.readAt, true};
+        const RegisterStamp now{c.changedNow, "2026-03-10 09:30:00", true};
+        EXPECT_EQ(RegisterMayHaveChanged(now, atRead), c.readAgain) << c.name;
+    }
 }
 
 }  // namespace

@@ -15,7 +15,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Unit1.h"
@@ -26,6 +28,7 @@
 #include "general_log.h"
 #include "messages.h"
 #include "schema.h"
+#include "schema_indexes.h"
 #include "test_server.h"
 #include "window_lookup.h"
 
@@ -57,8 +60,11 @@ class Board : public ::testing::Test {
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.path());
         test::recreateOrvbaseWithTables();
         db = test::connectAsRoot(schema::kDatabaseName);
-        test::mustExecute(db, "CREATE INDEX ix_event_date ON event (Date, Time)");
-        test::mustExecute(db, "CREATE INDEX ix_event_lamp ON event (TabNum, Date, Time)");
+        for (const schema::IndexStep& step : schema::indexSteps()) {
+            if (step.table == "event") {
+                test::mustExecute(db, schema::createIndexStatement(step));
+            }
+        }
         test::mustExecute(
             db,
             "INSERT INTO worker (TabNum, Famile, Name, Patron, Uch, Brig, WTEL, WTBNUM, "
@@ -177,6 +183,15 @@ TEST_F(Board, TheShiftDecidesWhoIsOverdueAndTheSettingsAreRemembered) {
 }
 
 TEST_F(Board, ARefreshReadsOnlyTheNewEventsAndTheRegisterOnlyWhenItChanged) {
+    // The server tells the register's last change in whole seconds: a board read in the second
+    // of the fixture's change would read the register again, rightly.
+    while (test::rowsOf(db,
+                        "SELECT UPDATE_TIME < NOW() FROM information_schema.TABLES WHERE "
+                        "TABLE_SCHEMA = 'orvbase' AND TABLE_NAME = 'worker'")
+               .at(0)
+               .at(0) != "1") {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     open();
     test::GeneralLog log(db);
     const std::string own = "thread_id <> CONNECTION_ID()";
@@ -186,8 +201,8 @@ TEST_F(Board, ARefreshReadsOnlyTheNewEventsAndTheRegisterOnlyWhenItChanged) {
     now = kNow.addSecs(60);
     insertEvents({event(-1, "0001", 12289), event(-1, "0010", kOut, "12")});
     refresh();
-    EXPECT_EQ(log.statements(own), (std::vector<std::string>{NewEventsStatement(lastSeen),
-                                                             RegisterChecksumStatement()}));
+    EXPECT_EQ(log.statements(own),
+              (std::vector<std::string>{NewEventsStatement(lastSeen), RegisterStampStatement()}));
     EXPECT_EQ(column(1), (std::vector<std::string>{"0008", "0003", "0002", "0007", "0010"}));
     EXPECT_EQ(column(5).back(), cp("Петров"));
     EXPECT_EQ(box("EditUPD"), QStringLiteral("Обновлено 14:31:00"));
@@ -198,8 +213,8 @@ TEST_F(Board, ARefreshReadsOnlyTheNewEventsAndTheRegisterOnlyWhenItChanged) {
     test::mustExecute(db, "UPDATE worker SET WTBNUM = 12 WHERE TabNum = '0005'");
     refresh();
     EXPECT_EQ(log.statements(own),
-              (std::vector<std::string>{NewEventsStatement(lastSeen + 2),
-                                        RegisterChecksumStatement(), RegisterStatement()}));
+              (std::vector<std::string>{NewEventsStatement(lastSeen + 2), RegisterStampStatement(),
+                                        RegisterStatement()}));
     EXPECT_EQ(column(5).back(), cp("Сидоров"));
 
     // "Подключить" may have chosen another server, whose record numbers mean other events.
@@ -242,14 +257,17 @@ TEST_F(Board, TheStatementsFindTheirRowsThroughTheIndexes) {
     const auto keys = [this](const std::string& statement) {
         std::vector<std::string> used;
         for (const auto& row : test::rowsOf(db, "EXPLAIN " + statement)) {
-            used.push_back(row[2] + ":" + row[5]);  // table, key
+            // table, key, and whether the rows come from the index alone
+            const bool indexAlone = (row[9] + ";").find("Using index;") != std::string::npos;
+            used.push_back(row[2] + ":" + row[5] + (indexAlone ? ":index" : ""));
         }
         return used;
     };
     const auto window = keys(WindowEventsStatement(start));
     EXPECT_EQ(window, std::vector<std::string>{"event:ix_event_date"});
     const auto older = keys(OlderRemovalsStatement(start));
-    EXPECT_NE(std::find(older.begin(), older.end(), "p:ix_event_lamp"), older.end())
+    // The lamp's latest counted event before the window comes from the lamp index alone.
+    EXPECT_NE(std::find(older.begin(), older.end(), "p:ix_event_lamp:index"), older.end())
         << testing::PrintToString(older);
 }
 

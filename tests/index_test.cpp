@@ -144,8 +144,10 @@ TEST_F(ReportIndexes, EveryReportOverAPeriodReadsThroughAnIndexOnceTheyExist) {
     }
 }
 
-TEST_F(ReportIndexes, MissingIndexesAreAddedOnceAndASecondRunSendsNothing) {
+TEST_F(ReportIndexes, MissingAndOutdatedIndexesAreMadeOnceAndASecondRunSendsNothing) {
+    // The lamp index as an earlier version made it, without the record number and the code.
     test::mustExecute(db, "DROP INDEX IF EXISTS ix_event_lamp ON event");
+    test::mustExecute(db, "CREATE INDEX ix_event_lamp ON event (TabNum, Date, Time)");
     test::mustExecute(db, "DROP INDEX IF EXISTS ix_accumdis_date ON AccumDIS");
     gen::createIndexes(db);
     const auto missing = schema::missingIndexSteps(db);
@@ -167,7 +169,7 @@ TEST_F(ReportIndexes, MissingIndexesAreAddedOnceAndASecondRunSendsNothing) {
         {"battdisrep", "PRIMARY", "DATA_ID"},
         {"battdisrep", "TabNum", "TabNum"},
         {"event", "ix_event_date", "Date,Time"},
-        {"event", "ix_event_lamp", "TabNum,Date,Time"},
+        {"event", "ix_event_lamp", "TabNum,Date,Time,DATA_ID,KSOB"},
         {"event", "PRIMARY", "DATA_ID"},
     };
     EXPECT_EQ(indexes, expected);
