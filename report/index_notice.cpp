@@ -11,10 +11,12 @@
 namespace orv::report {
 
 QString SlowReportsNotice(MysqlConnection& connection) {
-    const auto missing = schema::missingIndexSteps(connection);
+    // An index of an earlier version serves the reports still; only a missing one slows them.
+    const auto pending = schema::pendingIndexTasks(connection);
     const bool eventLacksOne =
-        missing && std::any_of(missing->begin(), missing->end(),
-                               [](const schema::IndexStep& step) { return step.table == "event"; });
+        pending && std::any_of(pending->begin(), pending->end(), [](const schema::IndexTask& task) {
+            return task.step.table == "event" && !task.outdated;
+        });
     if (!eventLacksOne) {
         return {};
     }

@@ -157,6 +157,12 @@ TEST_F(ReportWindow, ADatabaseWithoutTheEventIndexesIsToldInTheStatusBarOnly) {
     gen::createIndexes(db);
     connectForm();
     EXPECT_EQ(statusText(), "");
+
+    // The lamp index as an earlier version made it still serves the reports: nothing to tell.
+    test::mustExecute(db, "DROP INDEX ix_event_lamp ON event");
+    test::mustExecute(db, "CREATE INDEX ix_event_lamp ON event (TabNum, Date, Time)");
+    connectForm();
+    EXPECT_EQ(statusText(), "");
 }
 
 TEST_F(ReportWindow, OpeningAReportWindowHidesTheOthers) {
