@@ -16,6 +16,16 @@ namespace {
 // sent just after the first request was not running yet when the server got it.
 constexpr auto kStopRetry = std::chrono::milliseconds(100);
 
+// Asking opens the connection anew if the server closed it meanwhile, as the next statement
+// would; the client library's own id is the fallback.
+unsigned long sessionId(MysqlConnection& connection) {
+    if (std::optional<StoredResult> result = connection.query("SELECT CONNECTION_ID()");
+        result && result->next()) {
+        return std::stoul(std::string(result->cell(0).value_or("0")));
+    }
+    return mysql_thread_id(connection.handle());
+}
+
 }  // namespace
 
 IndexBuilder::IndexBuilder(QObject* parent) : QObject(parent) {}
@@ -44,12 +54,14 @@ void IndexBuilder::run(const Credentials& credentials) {
     MysqlConnection connection;
     if (connection.connect(credentials.host, credentials.user, credentials.password,
                            schema::kDatabaseName)) {
-        serverThreadId_ = mysql_thread_id(connection.handle());
         schema::IndexRun steps;
         steps.beforeStep = [&](const schema::IndexStep& step) {
             if (stopping_) {
                 return false;
             }
+            // The session that will build this index: the connection may have been opened
+            // anew since the last step, and a stop must end the statement where it runs.
+            serverThreadId_ = sessionId(connection);
             post([this, name = QString::fromLatin1(step.name.data(), step.name.size())] {
                 emit indexStarted(name);
             });
