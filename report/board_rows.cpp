@@ -15,7 +15,7 @@ namespace {
 // for days is forgotten.
 constexpr std::string_view kBeforeLookBackMark = " *";
 
-long long sectionNumber(const std::string& section) {
+long long sectionNumber(std::string_view section) {
     long long value = 0;
     const auto [end, error] =
         std::from_chars(section.data(), section.data() + section.size(), value);
@@ -71,7 +71,10 @@ void FillBoardTable(const std::vector<BoardLine>& lines, ReportTable& table) {
     table.rows.clear();
     table.rows.reserve(lines.size());
     static const Employee kNobody;
-    std::string removed;  // one buffer for all rows: a refresh fills the board every time
+    // Every refresh fills the whole board: one buffer for the texts made per row, and the rows'
+    // texts packed together rather than one allocation each.
+    std::string removed;
+    CellTexts::Packer packer;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const BoardLine& line = lines[i];
         const Employee& holder = line.holder ? *line.holder : kNobody;
@@ -80,21 +83,31 @@ void FillBoardTable(const std::vector<BoardLine>& lines, ReportTable& table) {
             removed += kBeforeLookBackMark;
         }
         const std::string out = OutDurationText(line.outSeconds);
-        table.rows.push_back(
-            {std::to_string(i + 1),
-             CellTexts({line.lamp->tabNum, removed, out, line.lamp->wtbNum, holder.surname,
-                        holder.name, holder.patronymic, holder.section, holder.team,
-                        holder.workPhone, holder.searchNumber, holder.alertNumber})});
+        const std::string_view texts[] = {line.lamp->tabNum,
+                                          removed,
+                                          out,
+                                          line.lamp->wtbNum,
+                                          holder.surname,
+                                          holder.name,
+                                          holder.patronymic,
+                                          holder.section,
+                                          holder.team,
+                                          holder.workPhone,
+                                          holder.searchNumber,
+                                          holder.alertNumber};
+        table.rows.push_back({std::to_string(i + 1), packer.pack(texts)});
     }
 }
 
 std::vector<SectionCount> CountBySection(const std::vector<BoardLine>& lines) {
     // Unknown last, then by number, then by text for sections that are not numbers.
-    std::map<std::tuple<bool, long long, std::string>, SectionCount> sections;
+    std::map<std::tuple<bool, long long, std::string_view>, SectionCount> sections;
     for (const BoardLine& line : lines) {
-        const std::string section = line.holder ? line.holder->section : std::string();
+        const std::string_view section = line.holder ? line.holder->section : std::string_view();
         SectionCount& count = sections[{section.empty(), sectionNumber(section), section}];
-        count.section = section;
+        if (count.out == 0) {
+            count.section.assign(section);
+        }
         ++count.out;
         count.overdue += line.overdue ? 1 : 0;
     }
