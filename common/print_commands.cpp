@@ -19,6 +19,14 @@ void PrintWithDialog(QWidget* parent, const PageDrawing& draw) {
 }
 
 void SaveAsPdf(QWidget* parent, const PageDrawing& draw) {
+    SaveAsPdfFile(parent, [&draw](QIODevice& file) {
+        QPdfWriter writer(&file);
+        writer.setCreator(QStringLiteral("orv"));
+        return draw(writer);
+    });
+}
+
+void SaveAsPdfFile(QWidget* parent, const PdfWriting& write) {
     const SaveFileRequest request{QStringLiteral("Сохранить PDF"), QStringLiteral("PDF (*.pdf)"),
                                   QStringLiteral("pdf")};
     const QString fileName = askSaveFileName(parent, request);
@@ -27,12 +35,7 @@ void SaveAsPdf(QWidget* parent, const PageDrawing& draw) {
     }
     // Written beside the target and put in its place only when complete.
     QSaveFile file(fileName);
-    bool written = file.open(QIODevice::WriteOnly);
-    if (written) {
-        QPdfWriter writer(&file);
-        writer.setCreator(QStringLiteral("orv"));
-        written = draw(writer);
-    }
+    const bool written = file.open(QIODevice::WriteOnly) && write(file);
     if (!written || !file.commit()) {
         file.cancelWriting();
         showMessage(parent, QStringLiteral("Файл не создан"), QStringLiteral("Ошибка"));

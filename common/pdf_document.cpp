@@ -1,0 +1,329 @@
+#include "pdf_document.h"
+
+#include <QIODevice>
+
+#include <charconv>
+#include <cmath>
+
+#include "print_font.h"
+
+namespace orv {
+namespace {
+
+constexpr int kCatalog = 1;
+constexpr int kPageTree = 2;
+constexpr int kResources = 3;
+constexpr int kSpeedOverSize = 1;  // zlib's fastest level: pages are mostly repeated digits
+
+// The bytes that would need escaping inside a literal string are never given to a character.
+bool usableCode(int code) {
+    return code != 0 && code != '(' && code != ')' && code != '\\' && code != '\r';
+}
+
+QByteArray compressed(const QByteArray& data) {
+    // qCompress puts the length before the zlib stream.
+    return qCompress(data, kSpeedOverSize).mid(4);
+}
+
+QByteArray hex(int value, int digits) {
+    return QByteArray::number(value, 16).rightJustified(digits, '0').toUpper();
+}
+
+QByteArray reference(int object) {
+    return QByteArray::number(object) + " 0 R";
+}
+
+const QByteArray kIdentitySystem = "<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>";
+
+}  // namespace
+
+PdfDocument::PdfDocument(QIODevice& device, PrintFont& font, const QPageLayout& layout)
+    : device_(device),
+      font_(font),
+      pageSize_(layout.fullRect(QPageLayout::Point).size()),
+      offsets_(kResources, -1),
+      codes_(0x10000, -1) {
+    const QRectF paint = layout.paintRect(QPageLayout::Point);
+    origin_ = QPointF(paint.left(), pageSize_.height() - paint.top());
+    write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+}
+
+int PdfDocument::newObject() {
+    offsets_.push_back(-1);
+    return static_cast<int>(offsets_.size());
+}
+
+void PdfDocument::beginObject(int object) {
+    offsets_[static_cast<std::size_t>(object) - 1] = offset_;
+    write(QByteArray::number(object) + " 0 obj\n");
+}
+
+void PdfDocument::write(const QByteArray& bytes) {
+    if (written_ && device_.write(bytes) != bytes.size()) {
+        written_ = false;
+    }
+    offset_ += bytes.size();
+}
+
+void PdfDocument::writeStream(int object, const QByteArray& data, const QByteArray& extraKeys) {
+    const QByteArray packed = compressed(data);
+    beginObject(object);
+    write("<</Length " + QByteArray::number(packed.size()) + "/Filter/FlateDecode" + extraKeys +
+          ">>stream\n");
+    write(packed);
+    write("\nendstream\nendobj\n");
+}
+
+void PdfDocument::beginPage() {
+    content_.resize(0);
+    content_.append("0.5 w\n");
+}
+
+void PdfDocument::endPage() {
+    endText();
+    const int contents = newObject();
+    writeStream(contents, content_);
+    const int page = newObject();
+    beginObject(page);
+    write("<</Type/Page/Parent " + reference(kPageTree) + "/MediaBox[0 0 " +
+          QByteArray::number(pageSize_.width()) + ' ' + QByteArray::number(pageSize_.height()) +
+          "]/Resources " + reference(kResources) + "/Contents " + reference(contents) +
+          ">>\nendobj\n");
+    pages_.push_back(page);
+}
+
+void PdfDocument::appendNumber(double value) {
+    const long long hundredths = std::llround(value * 100);
+    const long long whole = std::llabs(hundredths) / 100;
+    const long long fraction = std::llabs(hundredths) % 100;
+    std::array<char, 32> text{};
+    char* at = text.data();
+    if (hundredths < 0) {
+        *at++ = '-';
+    }
+    at = std::to_chars(at, text.data() + text.size(), whole).ptr;
+    if (fraction != 0) {
+        *at++ = '.';
+        *at++ = static_cast<char>('0' + fraction / 10);
+        if (fraction % 10 != 0) {
+            *at++ = static_cast<char>('0' + fraction % 10);
+        }
+    }
+    *at++ = ' ';
+    content_.append(text.data(), at - text.data());
+}
+
+// A point of the printable area, measured from its top, as the page measures it.
+void PdfDocument::appendPoint(QPointF point) {
+    appendNumber(origin_.x() + point.x());
+    appendNumber(origin_.y() - point.y());
+}
+
+void PdfDocument::endText() {
+    if (inText_) {
+        content_.append("ET\n");
+        inText_ = false;
+    }
+}
+
+void PdfDocument::fillRect(const QRectF& rect, QColor color) {
+    endText();
+    appendNumber(color.redF());
+    appendNumber(color.greenF());
+    appendNumber(color.blueF());
+    content_.append("rg ");
+    appendPoint(rect.bottomLeft());
+    appendNumber(rect.width());
+    appendNumber(rect.height());
+    content_.append("re f 0 g\n");
+}
+
+void PdfDocument::drawLines(std::span<const QLineF> lines) {
+    endText();
+    for (const QLineF& line : lines) {
+        appendPoint(line.p1());
+        content_.append("m ");
+        appendPoint(line.p2());
+        content_.append("l\n");
+    }
+    content_.append("S\n");
+}
+
+int PdfDocument::codeOf(QChar character) {
+    int& code = codes_[character.unicode()];
+    if (code < 0) {
+        while (!usableCode(static_cast<int>(characters_.size() % kCodesPerFont))) {
+            characters_.emplace_back();
+        }
+        code = static_cast<int>(characters_.size());
+        characters_.push_back(character);
+    }
+    return code;
+}
+
+void PdfDocument::drawText(QPointF origin, QStringView text) {
+    if (!inText_) {
+        content_.append("BT\n");
+        inText_ = true;
+        currentSlot_ = -1;
+        lineStart_ = QPointF(0, 0);  // where every text object starts
+    }
+    const QPointF at(origin_.x() + origin.x(), origin_.y() - origin.y());
+    appendNumber(at.x() - lineStart_.x());
+    appendNumber(at.y() - lineStart_.y());
+    content_.append("Td ");
+    lineStart_ = at;
+    bool open = false;
+    for (const QChar character : text) {
+        const int code = codeOf(character);
+        const int slot = code / kCodesPerFont;
+        if (slot != currentSlot_) {
+            if (open) {
+                content_.append(")Tj ");
+                open = false;
+            }
+            content_.append("/F" + QByteArray::number(slot) + ' ');
+            appendNumber(font_.points());
+            content_.append("Tf ");
+            currentSlot_ = slot;
+        }
+        if (!open) {
+            content_.append('(');
+            open = true;
+        }
+        content_.append(static_cast<char>(code % kCodesPerFont));
+    }
+    content_.append(open ? ")Tj\n" : "\n");
+}
+
+int PdfDocument::writeFontFile() {
+    const QByteArray file = font_.trueTypeFile();
+    if (file.isEmpty()) {
+        return 0;
+    }
+    const int object = newObject();
+    writeStream(object, file, "/Length1 " + QByteArray::number(file.size()));
+    return object;
+}
+
+int PdfDocument::writeDescriptor(int fontFile) {
+    const QRectF box = font_.boundingBox();
+    const auto thousandths = [](double value) {
+        return QByteArray::number(std::lround(value * 1000));
+    };
+    const double ascent = font_.ascent() / font_.points();
+    const int object = newObject();
+    beginObject(object);
+    write("<</Type/FontDescriptor/FontName/" + font_.postScriptName().toLatin1() +
+          "/Flags 32/FontBBox[" + thousandths(box.left()) + ' ' + thousandths(box.top()) + ' ' +
+          thousandths(box.right()) + ' ' + thousandths(box.bottom()) + "]/ItalicAngle 0/Ascent " +
+          thousandths(ascent) + "/Descent " + thousandths(-font_.descent() / font_.points()) +
+          "/CapHeight " + thousandths(ascent) + "/StemV 80" +
+          (fontFile > 0 ? "/FontFile2 " + reference(fontFile) : QByteArray()) + ">>\nendobj\n");
+    return object;
+}
+
+// One byte per character, the byte being the character's number in its font resource.
+int PdfDocument::writeCodeMap() {
+    const int object = newObject();
+    writeStream(object,
+                "/CIDInit/ProcSet findresource begin 12 dict begin begincmap\n"
+                "/CIDSystemInfo " +
+                    kIdentitySystem +
+                    " def\n/CMapName/OneByte def/CMapType 1 def\n"
+                    "1 begincodespacerange <00><FF> endcodespacerange\n"
+                    "1 begincidrange <00><FF> 0 endcidrange\n"
+                    "endcmap CMapName currentdict/CMap defineresource pop end end\n",
+                "/Type/CMap/CMapName/OneByte/CIDSystemInfo" + kIdentitySystem);
+    return object;
+}
+
+void PdfDocument::writeFont(int slot, int descriptor, int codeMap) {
+    QByteArray glyphs(2 * kCodesPerFont, '\0');
+    QByteArray widths = "[0[";
+    QByteArray unicodes;
+    int mapped = 0;
+    for (int code = 0; code < kCodesPerFont; ++code) {
+        const std::size_t index = static_cast<std::size_t>(slot) * kCodesPerFont + code;
+        const QChar character = index < characters_.size() ? characters_[index] : QChar();
+        const bool used = !character.isNull();
+        const quint32 glyph = used ? font_.glyph(character) : 0;
+        glyphs[2 * code] = static_cast<char>(glyph >> 8);
+        glyphs[2 * code + 1] = static_cast<char>(glyph & 0xFF);
+        const double width = used ? font_.advance(character) / font_.points() : 0;
+        widths += QByteArray::number(std::lround(width * 1000)) + ' ';
+        if (used) {
+            unicodes += '<' + hex(code, 2) + "><" + hex(character.unicode(), 4) + ">\n";
+            ++mapped;
+        }
+    }
+    widths += "]]";
+    const int glyphMap = newObject();
+    writeStream(glyphMap, glyphs);
+    const int toUnicode = newObject();
+    writeStream(toUnicode,
+                "/CIDInit/ProcSet findresource begin 12 dict begin begincmap\n"
+                "/CIDSystemInfo" +
+                    kIdentitySystem +
+                    " def\n/CMapName/Characters def/CMapType 2 def\n"
+                    "1 begincodespacerange <00><FF> endcodespacerange\n" +
+                    QByteArray::number(mapped) + " beginbfchar\n" + unicodes +
+                    "endbfchar\nendcmap CMapName currentdict/CMap defineresource pop end end\n");
+    const QByteArray name = '/' + font_.postScriptName().toLatin1();
+    const int descendant = newObject();
+    beginObject(descendant);
+    write("<</Type/Font/Subtype/CIDFontType2/BaseFont" + name + "/CIDSystemInfo" + kIdentitySystem +
+          "/FontDescriptor " + reference(descriptor) + "/W" + widths + "/CIDToGIDMap " +
+          reference(glyphMap) + ">>\nendobj\n");
+    beginObject(fontObjects_[static_cast<std::size_t>(slot)]);
+    write("<</Type/Font/Subtype/Type0/BaseFont" + name + "/Encoding " + reference(codeMap) +
+          "/DescendantFonts[" + reference(descendant) + "]/ToUnicode " + reference(toUnicode) +
+          ">>\nendobj\n");
+}
+
+void PdfDocument::writeFonts() {
+    const int resources =
+        static_cast<int>((characters_.size() + kCodesPerFont - 1) / kCodesPerFont);
+    for (int slot = 0; slot < resources; ++slot) {
+        fontObjects_.push_back(newObject());
+    }
+    if (resources > 0) {
+        const int descriptor = writeDescriptor(writeFontFile());
+        const int codeMap = writeCodeMap();
+        for (int slot = 0; slot < resources; ++slot) {
+            writeFont(slot, descriptor, codeMap);
+        }
+    }
+    QByteArray fonts;
+    for (std::size_t slot = 0; slot < fontObjects_.size(); ++slot) {
+        fonts +=
+            "/F" + QByteArray::number(static_cast<int>(slot)) + ' ' + reference(fontObjects_[slot]);
+    }
+    beginObject(kResources);
+    write("<</Font<<" + fonts + ">>/ProcSet[/PDF/Text]>>\nendobj\n");
+}
+
+bool PdfDocument::finish() {
+    writeFonts();
+    QByteArray kids;
+    for (const int page : pages_) {
+        kids += reference(page) + ' ';
+    }
+    beginObject(kPageTree);
+    write("<</Type/Pages/Kids[" + kids + "]/Count " +
+          QByteArray::number(static_cast<int>(pages_.size())) + ">>\nendobj\n");
+    beginObject(kCatalog);
+    write("<</Type/Catalog/Pages " + reference(kPageTree) + ">>\nendobj\n");
+    const qint64 table = offset_;
+    QByteArray xref =
+        "xref\n0 " + QByteArray::number(offsets_.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qint64 offset : offsets_) {
+        xref += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    }
+    write(xref);
+    write("trailer\n<</Size " + QByteArray::number(offsets_.size() + 1) + "/Root " +
+          reference(kCatalog) + ">>\nstartxref\n" + QByteArray::number(table) + "\n%%EOF\n");
+    return written_;
+}
+
+}  // namespace orv

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPageLayout>
+
+#include <array>
+#include <vector>
+
+#include "table_pages.h"
+
+class QIODevice;
+
+// A PDF file written page by page straight into a device: each page's drawing is compressed and
+// written when the page ends, so memory stays the size of one page. Texts are in one embedded
+// TrueType font, with a map back to their characters so that a reader can copy or search them.
+namespace orv {
+
+class PrintFont;
+
+class PdfDocument : public PageSurface {
+  public:
+    PdfDocument(QIODevice& device, PrintFont& font, const QPageLayout& layout);
+
+    void beginPage();
+    void endPage();
+    // Writes what every page refers to; false when any write failed.
+    bool finish();
+
+    void fillRect(const QRectF& rect, QColor color) override;
+    void drawLines(std::span<const QLineF> lines) override;
+    void drawText(QPointF origin, QStringView text) override;
+
+  private:
+    // Up to this many characters share one font resource, each named by one byte.
+    static constexpr int kCodesPerFont = 256;
+
+    int newObject();
+    void beginObject(int object);
+    void write(const QByteArray& bytes);
+    void writeStream(int object, const QByteArray& data, const QByteArray& extraKeys = {});
+    void writeFonts();
+    int writeFontFile();
+    int writeDescriptor(int fontFile);
+    int writeCodeMap();
+    void writeFont(int slot, int descriptor, int codeMap);
+    int codeOf(QChar character);
+    void endText();
+    void appendNumber(double value);
+    void appendPoint(QPointF point);
+
+    QIODevice& device_;
+    PrintFont& font_;
+    QSizeF pageSize_;
+    QPointF origin_;  // of the printable area, from the bottom left corner of the page
+    bool written_ = true;
+    qint64 offset_ = 0;
+    std::vector<qint64> offsets_;  // by object number - 1
+    std::vector<int> pages_;
+    std::vector<int> fontObjects_;
+    QByteArray content_;
+    bool inText_ = false;
+    int currentSlot_ = -1;
+    QPointF lineStart_;
+    std::vector<int> codes_;         // by character, the slot * kCodesPerFont + code; -1 none yet
+    std::vector<QChar> characters_;  // by slot * kCodesPerFont + code
+};
+
+}  // namespace orv
