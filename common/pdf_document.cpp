@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "print_font.h"
 
@@ -75,14 +76,22 @@ void PdfDocument::writeStream(int object, const QByteArray& data, const QByteArr
 }
 
 void PdfDocument::beginPage() {
-    content_.resize(0);
-    content_.append("0.5 w\n");
+    content_.clear();
+    content_ += "0.5 w\n";
 }
 
 void PdfDocument::endPage() {
     endText();
+    // Compressed and written while the next page is drawn.
+    std::string page = std::exchange(content_, std::string());
+    content_.reserve(page.size());
+    writer_.post([this, page = std::move(page)] { writePage(page); });
+}
+
+void PdfDocument::writePage(const std::string& content) {
     const int contents = newObject();
-    writeStream(contents, content_);
+    writeStream(contents,
+                QByteArray::fromRawData(content.data(), static_cast<qsizetype>(content.size())));
     const int page = newObject();
     beginObject(page);
     write("<</Type/Page/Parent " + reference(kPageTree) + "/MediaBox[0 0 " +
@@ -110,7 +119,7 @@ void PdfDocument::appendNumber(double value) {
         }
     }
     *at++ = ' ';
-    content_.append(text.data(), at - text.data());
+    content_.append(text.data(), static_cast<std::size_t>(at - text.data()));
 }
 
 // A point of the printable area, measured from its top, as the page measures it.
@@ -119,34 +128,27 @@ void PdfDocument::appendPoint(QPointF point) {
     appendNumber(origin_.y() - point.y());
 }
 
-void PdfDocument::endText() {
-    if (inText_) {
-        content_.append("ET\n");
-        inText_ = false;
-    }
-}
-
 void PdfDocument::fillRect(const QRectF& rect, QColor color) {
     endText();
     appendNumber(color.redF());
     appendNumber(color.greenF());
     appendNumber(color.blueF());
-    content_.append("rg ");
+    content_ += "rg ";
     appendPoint(rect.bottomLeft());
     appendNumber(rect.width());
     appendNumber(rect.height());
-    content_.append("re f 0 g\n");
+    content_ += "re f 0 g\n";
 }
 
 void PdfDocument::drawLines(std::span<const QLineF> lines) {
     endText();
     for (const QLineF& line : lines) {
         appendPoint(line.p1());
-        content_.append("m ");
+        content_ += "m ";
         appendPoint(line.p2());
-        content_.append("l\n");
+        content_ += "l\n";
     }
-    content_.append("S\n");
+    content_ += "S\n";
 }
 
 int PdfDocument::codeOf(QChar character) {
@@ -154,46 +156,87 @@ int PdfDocument::codeOf(QChar character) {
     if (code < 0) {
         while (!usableCode(static_cast<int>(characters_.size() % kCodesPerFont))) {
             characters_.emplace_back();
+            widths_.push_back(0);
         }
         code = static_cast<int>(characters_.size());
         characters_.push_back(character);
+        widths_.push_back(
+            static_cast<int>(std::lround(font_.advance(character) / font_.points() * 1000)));
     }
     return code;
 }
 
-void PdfDocument::drawText(QPointF origin, QStringView text) {
+void PdfDocument::closeArray() {
+    if (inArray_) {
+        content_ += "]TJ\n";
+        inArray_ = false;
+    }
+}
+
+void PdfDocument::endText() {
+    if (inText_) {
+        closeArray();
+        content_ += "ET\n";
+        inText_ = false;
+    }
+}
+
+// Moves to the start of a text. A text further along the same line stays in the array of the
+// one before it, placed by a gap in thousandths of the font size: half the bytes of a move.
+void PdfDocument::moveTo(QPointF at) {
     if (!inText_) {
-        content_.append("BT\n");
+        content_ += "BT\n";
         inText_ = true;
         currentSlot_ = -1;
         lineStart_ = QPointF(0, 0);  // where every text object starts
+        pen_ = lineStart_;
     }
-    const QPointF at(origin_.x() + origin.x(), origin_.y() - origin.y());
+    if (inArray_ && at.y() == pen_.y() && at.x() >= pen_.x()) {
+        const long gap = std::lround((at.x() - pen_.x()) * 1000 / font_.points());
+        content_ += std::to_string(-gap);
+        pen_.rx() += gap * font_.points() / 1000;
+        return;
+    }
+    closeArray();
     appendNumber(at.x() - lineStart_.x());
     appendNumber(at.y() - lineStart_.y());
-    content_.append("Td ");
+    content_ += "Td ";
     lineStart_ = at;
-    bool open = false;
+    pen_ = at;
+}
+
+void PdfDocument::drawText(QPointF origin, QStringView text) {
+    if (text.isEmpty()) {
+        return;
+    }
+    moveTo(QPointF(origin_.x() + origin.x(), origin_.y() - origin.y()));
+    bool inString = false;
     for (const QChar character : text) {
         const int code = codeOf(character);
         const int slot = code / kCodesPerFont;
         if (slot != currentSlot_) {
-            if (open) {
-                content_.append(")Tj ");
-                open = false;
+            if (inString) {
+                content_ += ')';
+                inString = false;
             }
-            content_.append("/F" + QByteArray::number(slot) + ' ');
+            closeArray();
+            content_ += "/F" + std::to_string(slot) + ' ';
             appendNumber(font_.points());
-            content_.append("Tf ");
+            content_ += "Tf ";
             currentSlot_ = slot;
         }
-        if (!open) {
-            content_.append('(');
-            open = true;
+        if (!inArray_) {
+            content_ += '[';
+            inArray_ = true;
         }
-        content_.append(static_cast<char>(code % kCodesPerFont));
+        if (!inString) {
+            content_ += '(';
+            inString = true;
+        }
+        content_ += static_cast<char>(code % kCodesPerFont);
+        pen_.rx() += widths_[static_cast<std::size_t>(code)] * font_.points() / 1000;
     }
-    content_.append(open ? ")Tj\n" : "\n");
+    content_ += ')';
 }
 
 int PdfDocument::writeFontFile() {
@@ -250,8 +293,7 @@ void PdfDocument::writeFont(int slot, int descriptor, int codeMap) {
         const quint32 glyph = used ? font_.glyph(character) : 0;
         glyphs[2 * code] = static_cast<char>(glyph >> 8);
         glyphs[2 * code + 1] = static_cast<char>(glyph & 0xFF);
-        const double width = used ? font_.advance(character) / font_.points() : 0;
-        widths += QByteArray::number(std::lround(width * 1000)) + ' ';
+        widths += QByteArray::number(index < widths_.size() ? widths_[index] : 0) + ' ';
         if (used) {
             unicodes += '<' + hex(code, 2) + "><" + hex(character.unicode(), 4) + ">\n";
             ++mapped;
@@ -304,6 +346,7 @@ void PdfDocument::writeFonts() {
 }
 
 bool PdfDocument::finish() {
+    writer_.drain();
     writeFonts();
     QByteArray kids;
     for (const int page : pages_) {

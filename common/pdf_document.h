@@ -4,15 +4,18 @@
 #include <QPageLayout>
 
 #include <array>
+#include <string>
 #include <vector>
 
+#include "serial_worker.h"
 #include "table_pages.h"
 
 class QIODevice;
 
-// A PDF file written page by page straight into a device: each page's drawing is compressed and
-// written when the page ends, so memory stays the size of one page. Texts are in one embedded
-// TrueType font, with a map back to their characters so that a reader can copy or search them.
+// A PDF file written page by page straight into a device: each finished page is compressed and
+// written on a thread of its own while the next one is drawn, and only a few pages wait for it,
+// so memory does not grow with the pages. Texts are in one embedded TrueType font, with a map
+// back to their characters so that a reader can copy or search them.
 namespace orv {
 
 class PrintFont;
@@ -34,6 +37,7 @@ class PdfDocument : public PageSurface {
     // Up to this many characters share one font resource, each named by one byte.
     static constexpr int kCodesPerFont = 256;
 
+    void writePage(const std::string& content);
     int newObject();
     void beginObject(int object);
     void write(const QByteArray& bytes);
@@ -45,6 +49,8 @@ class PdfDocument : public PageSurface {
     void writeFont(int slot, int descriptor, int codeMap);
     int codeOf(QChar character);
     void endText();
+    void closeArray();
+    void moveTo(QPointF at);
     void appendNumber(double value);
     void appendPoint(QPointF point);
 
@@ -57,12 +63,18 @@ class PdfDocument : public PageSurface {
     std::vector<qint64> offsets_;  // by object number - 1
     std::vector<int> pages_;
     std::vector<int> fontObjects_;
-    QByteArray content_;
+    std::string content_;  // the page being drawn
     bool inText_ = false;
     int currentSlot_ = -1;
     QPointF lineStart_;
+    QPointF pen_;  // where the next glyph would stand
+    bool inArray_ = false;
     std::vector<int> codes_;         // by character, the slot * kCodesPerFont + code; -1 none yet
     std::vector<QChar> characters_;  // by slot * kCodesPerFont + code
+    std::vector<int> widths_;        // the same way, in thousandths of the font size
+    // Writes the finished pages; until finish() drains it, only it touches the file and the
+    // object numbers. Last, so that it stops before the members it uses go.
+    SerialWorker writer_{4};
 };
 
 }  // namespace orv

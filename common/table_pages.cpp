@@ -6,7 +6,9 @@
 
 #include <algorithm>
 
+#include "cp1251_codec.h"
 #include "print_font.h"
+#include "report_table_model.h"
 
 namespace orv {
 namespace {
@@ -81,6 +83,7 @@ std::vector<QStringView> WrapText(QStringView text, double width, PrintFont& fon
 TablePages::TablePages(const TablePrintout& printout, PrintFont& font, QSizeF area)
     : printout_(printout),
       model_(*printout.model),
+      reportModel_(dynamic_cast<const ReportTableModel*>(printout.model)),
       font_(font),
       area_(area),
       padding_(kCellPadding),
@@ -101,8 +104,20 @@ TablePages::TablePages(const TablePrintout& printout, PrintFont& font, QSizeF ar
     measure();
 }
 
-QString TablePages::cellText(int row, int logical) const {
-    return model_.data(model_.index(row, logical), Qt::DisplayRole).toString();
+// A thousand pages read every cell twice: a report's own table is converted straight from its
+// bytes into one reused buffer.
+QStringView TablePages::cellText(int row, int logical) {
+    if (reportModel_ == nullptr) {
+        cell_ = model_.data(model_.index(row, logical), Qt::DisplayRole).toString();
+        return cell_;
+    }
+    const std::string_view bytes = reportModel_->cellBytes(row, logical);
+    cell_.resize(static_cast<qsizetype>(bytes.size()));
+    QChar* out = cell_.data();
+    for (const char byte : bytes) {
+        *out++ = QChar(cp1251::toUnicode(static_cast<unsigned char>(byte)));
+    }
+    return cell_;
 }
 
 QString TablePages::headerText(int logical) const {
@@ -155,8 +170,7 @@ void TablePages::measure() {
     }
 }
 
-void TablePages::drawCell(PageSurface& surface, const QString& text, const Column& column,
-                          double y) {
+void TablePages::drawCell(PageSurface& surface, QStringView text, const Column& column, double y) {
     const double width = column.width - 2 * padding_;
     const QPointF origin(column.x + padding_, y + padding_ + font_.ascent());
     if (font_.width(text) <= width && !text.contains('\n')) {
@@ -222,11 +236,21 @@ void TablePages::drawPage(int page, PageSurface& surface) {
         drawCell(surface, headerText(column.logical), column, top);
     }
     double y = top + headerHeight_;
+    const double oneLineRow = lineHeight_ + 2 * padding_;
     for (int row = first; row < end; ++row) {
+        const double height = rowHeights_[static_cast<std::size_t>(row)];
+        // Most rows are one line high: every text of theirs was found to fit its cell.
+        const bool oneLine = height < oneLineRow + 0.01;
+        const double baseline = y + padding_ + font_.ascent();
         for (const Column& column : columns_) {
-            drawCell(surface, cellText(row, column.logical), column, y);
+            const QStringView text = cellText(row, column.logical);
+            if (oneLine) {
+                surface.drawText(QPointF(column.x + padding_, baseline), text);
+            } else {
+                drawCell(surface, text, column, y);
+            }
         }
-        y += rowHeights_[static_cast<std::size_t>(row)];
+        y += height;
     }
     drawFooter(surface, page);
 }

@@ -19,6 +19,7 @@ class QPageSize;
 namespace orv {
 
 class PrintFont;
+class ReportTableModel;
 
 // What a page is drawn on: paper through the platform's printing, or a PDF file.
 class PageSurface {
@@ -53,18 +54,20 @@ class TablePages {
         double width = 0;
     };
 
-    QString cellText(int row, int logical) const;
+    QStringView cellText(int row, int logical);
     QString headerText(int logical) const;
     double textHeight(QStringView text, double width);
     double rowHeight(int row);
     void measure();
-    void drawCell(PageSurface& surface, const QString& text, const Column& column, double y);
+    void drawCell(PageSurface& surface, QStringView text, const Column& column, double y);
     void drawTitle(PageSurface& surface);
     void drawGrid(PageSurface& surface, double top, int first, int end);
     void drawFooter(PageSurface& surface, int page);
 
     const TablePrintout& printout_;
     const QAbstractItemModel& model_;
+    const ReportTableModel* reportModel_;  // null for any other model
+    QString cell_;                         // the last cell's text
     PrintFont& font_;
     QSizeF area_;
     double padding_ = 0;
