@@ -1,5 +1,6 @@
 #include "print_commands.h"
 
+#include <QMenu>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
@@ -7,6 +8,14 @@
 #include "messages.h"
 
 namespace orv {
+
+void AddPrintActions(QMenu& menu, const std::function<void()>& print,
+                     const std::function<void()>& pdf) {
+    QAction* printItem = menu.addAction(QStringLiteral("Печать..."), print);
+    printItem->setObjectName("Print1");
+    printItem->setShortcut(QKeySequence::Print);
+    menu.addAction(QStringLiteral("Сохранить PDF..."), pdf)->setObjectName("Pdf1");
+}
 
 void PrintWithDialog(QWidget* parent, const PageDrawing& draw) {
     QPrinter printer(QPrinter::HighResolution);

@@ -3,6 +3,7 @@
 #include <functional>
 
 class QIODevice;
+class QMenu;
 class QPagedPaintDevice;
 class QWidget;
 
@@ -14,6 +15,11 @@ namespace orv {
 using PageDrawing = std::function<bool(QPagedPaintDevice& device)>;
 // Writes a whole PDF file into the device; false when a write failed.
 using PdfWriting = std::function<bool(QIODevice& file)>;
+
+// The two items of a window's "Файл" menu: `Print1` "Печать..." on the platform's print key, and
+// `Pdf1` "Сохранить PDF...".
+void AddPrintActions(QMenu& menu, const std::function<void()>& print,
+                     const std::function<void()>& pdf);
 
 // "Печать...": the print dialog, then the drawing on the printer chosen; nothing after a cancel.
 void PrintWithDialog(QWidget* parent, const PageDrawing& draw);

@@ -12,9 +12,11 @@
 #include "report_sort.h"
 #include "report_table.h"
 #include "report_window.h"
+#include "table_printout.h"
 
 class QCheckBox;
 class QLabel;
+class QMenuBar;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -39,6 +41,8 @@ class TFormNOW : public ReportWindow {
     void BitBtn2Click();
     void TimerNOWTimer();
     void LViewNOWColumnClick(int column);
+    void Print1Click();
+    void Pdf1Click();
     void setClock(ReportClock clock) { clock_ = std::move(clock); }
 
     const ReportTable& boardTable() const { return table_; }
@@ -51,6 +55,8 @@ class TFormNOW : public ReportWindow {
 
   private:
     void createControls();
+    void createMenu();
+    TablePrintout printout() const;
     void createTable();
     void readSettings();
     void rememberSettings() const;
@@ -72,6 +78,8 @@ class TFormNOW : public ReportWindow {
     bool sortedByUser_ = false;
     std::set<std::string> overdueLamps_;
     BoardTableModel* model_ = nullptr;
+    bool columnsFitted_ = false;  // to the first rows shown; later refreshes keep the user's
+    int menuHeight_ = 0;
 
     QLabel* LabelNOW = nullptr;
     QLineEdit* EditNOW = nullptr;
@@ -90,6 +98,7 @@ class TFormNOW : public ReportWindow {
     QLabel* LabelMARK = nullptr;
     QTableView* LViewNOW = nullptr;
     QTimer* TimerNOW = nullptr;
+    QMenuBar* menuBar_ = nullptr;
 };
 
 }  // namespace orv::report

@@ -11,7 +11,6 @@
 #include <QMenuBar>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardItemModel>
@@ -23,6 +22,7 @@
 #include "UnitWORK.h"
 #include "cp1251_codec.h"
 #include "messages.h"
+#include "pdf_text.h"
 #include "schema.h"
 #include "table_printout.h"
 #include "test_server.h"
@@ -34,22 +34,10 @@ namespace {
 
 constexpr int kEvents = 150;
 
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-    EXPECT_EQ(process.exitCode(), 0)
-        << program.toStdString() << ": " << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
+using test::pdfPages;
 
-// The text of each page, laid out as on the page.
-QStringList pdfPages(const QString& pdf) {
-    QStringList pages = run("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"}).split('\f');
-    if (!pages.isEmpty() && pages.back().trimmed().isEmpty()) {
-        pages.removeLast();
-    }
-    return pages;
+QString run(const QString& program, const QStringList& arguments) {
+    return test::runTool(program, arguments);
 }
 
 bool landscape(const QString& pdf) {
