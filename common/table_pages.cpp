@@ -51,13 +51,15 @@ std::vector<QStringView> WrapText(QStringView text, double width, PrintFont& fon
     std::vector<QStringView> lines;
     qsizetype start = 0;
     while (start < text.size()) {
-        qsizetype lastBreak = -1;  // the blank after the last word that fits
+        qsizetype lastBreak = -1;  // the first blank after the last word that fits
         qsizetype end = start;
         double used = 0;
         for (; end < text.size() && text[end] != '\n'; ++end) {
             used += font.advance(text[end]);
             if (isBlank(text[end])) {
-                lastBreak = end;
+                if (end == start || !isBlank(text[end - 1])) {
+                    lastBreak = end;
+                }
             } else if (used > width && end > start) {
                 break;
             }
