@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "print_font.h"
+#include "truetype_subset.h"
 
 namespace orv {
 namespace {
@@ -102,7 +103,9 @@ void PdfDocument::writePage(const std::string& content) {
 }
 
 void PdfDocument::appendNumber(double value) {
-    const long long hundredths = std::llround(value * 100);
+    // Rounded by hand: llround is a call into the maths library, made for every number.
+    const double scaled = value * 100;
+    const auto hundredths = static_cast<long long>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
     const long long whole = std::llabs(hundredths) / 100;
     const long long fraction = std::llabs(hundredths) % 100;
     std::array<char, 32> text{};
@@ -152,18 +155,29 @@ void PdfDocument::drawLines(std::span<const QLineF> lines) {
 }
 
 int PdfDocument::codeOf(QChar character) {
-    int& code = codes_[character.unicode()];
-    if (code < 0) {
-        while (!usableCode(static_cast<int>(characters_.size() % kCodesPerFont))) {
-            characters_.emplace_back();
-            widths_.push_back(0);
-        }
-        code = static_cast<int>(characters_.size());
-        characters_.push_back(character);
-        widths_.push_back(
-            static_cast<int>(std::lround(font_.advance(character) / font_.points() * 1000)));
+    const int code = codes_[character.unicode()];
+    return code >= 0 ? code : newCode(character);
+}
+
+int PdfDocument::newCode(QChar character) {
+    while (!usableCode(static_cast<int>(characters_.size() % kCodesPerFont))) {
+        characters_.emplace_back();
+        widths_.push_back(0);
     }
+    const int code = static_cast<int>(characters_.size());
+    codes_[character.unicode()] = code;
+    characters_.push_back(character);
+    widths_.push_back(
+        static_cast<int>(std::lround(font_.advance(character) / font_.points() * 1000)));
     return code;
+}
+
+void PdfDocument::selectFont(int resource) {
+    closeArray();
+    content_ += "/F" + std::to_string(resource) + ' ';
+    appendNumber(font_.points());
+    content_ += "Tf ";
+    currentSlot_ = resource;
 }
 
 void PdfDocument::closeArray() {
@@ -193,7 +207,9 @@ void PdfDocument::moveTo(QPointF at) {
     }
     if (inArray_ && at.y() == pen_.y() && at.x() >= pen_.x()) {
         const long gap = std::lround((at.x() - pen_.x()) * 1000 / font_.points());
-        content_ += std::to_string(-gap);
+        std::array<char, 24> text{};
+        const char* end = std::to_chars(text.data(), text.data() + text.size(), -gap).ptr;
+        content_.append(text.data(), static_cast<std::size_t>(end - text.data()));
         pen_.rx() += gap * font_.points() / 1000;
         return;
     }
@@ -211,42 +227,55 @@ void PdfDocument::drawText(QPointF origin, QStringView text) {
     }
     moveTo(QPointF(origin_.x() + origin.x(), origin_.y() - origin.y()));
     bool inString = false;
+    long width = 0;  // in thousandths of the font size
     for (const QChar character : text) {
         const int code = codeOf(character);
-        const int slot = code / kCodesPerFont;
-        if (slot != currentSlot_) {
+        if (code / kCodesPerFont != currentSlot_) {
             if (inString) {
                 content_ += ')';
                 inString = false;
             }
-            closeArray();
-            content_ += "/F" + std::to_string(slot) + ' ';
-            appendNumber(font_.points());
-            content_ += "Tf ";
-            currentSlot_ = slot;
-        }
-        if (!inArray_) {
-            content_ += '[';
-            inArray_ = true;
+            selectFont(code / kCodesPerFont);
         }
         if (!inString) {
-            content_ += '(';
+            content_ += inArray_ ? "(" : "[(";
+            inArray_ = true;
             inString = true;
         }
         content_ += static_cast<char>(code % kCodesPerFont);
-        pen_.rx() += widths_[static_cast<std::size_t>(code)] * font_.points() / 1000;
+        width += widths_[static_cast<std::size_t>(code)];
     }
     content_ += ')';
+    pen_.rx() += width * font_.points() / 1000;
 }
 
 int PdfDocument::writeFontFile() {
-    const QByteArray file = font_.trueTypeFile();
+    std::vector<quint32> glyphs;
+    for (const QChar character : characters_) {
+        if (!character.isNull()) {
+            glyphs.push_back(font_.glyph(character));
+        }
+    }
+    const QByteArray file =
+        TrueTypeSubset([this](const char* tag) { return font_.fontTable(tag); }, glyphs);
     if (file.isEmpty()) {
         return 0;
     }
     const int object = newObject();
     writeStream(object, file, "/Length1 " + QByteArray::number(file.size()));
     return object;
+}
+
+// A subset's name starts with six capitals of its own, so that a reader never takes one
+// document's glyphs for another's.
+QByteArray PdfDocument::fontName() const {
+    QByteArray tag(6, 'A');
+    std::size_t hash = qHash(QStringView(characters_.data(), qsizetype(characters_.size())));
+    for (char& letter : tag) {
+        letter = static_cast<char>('A' + hash % 26);
+        hash /= 26;
+    }
+    return tag + '+' + font_.postScriptName().toLatin1();
 }
 
 int PdfDocument::writeDescriptor(int fontFile) {
@@ -257,11 +286,11 @@ int PdfDocument::writeDescriptor(int fontFile) {
     const double ascent = font_.ascent() / font_.points();
     const int object = newObject();
     beginObject(object);
-    write("<</Type/FontDescriptor/FontName/" + font_.postScriptName().toLatin1() +
-          "/Flags 32/FontBBox[" + thousandths(box.left()) + ' ' + thousandths(box.top()) + ' ' +
-          thousandths(box.right()) + ' ' + thousandths(box.bottom()) + "]/ItalicAngle 0/Ascent " +
-          thousandths(ascent) + "/Descent " + thousandths(-font_.descent() / font_.points()) +
-          "/CapHeight " + thousandths(ascent) + "/StemV 80" +
+    write("<</Type/FontDescriptor/FontName/" + fontName() + "/Flags 32/FontBBox[" +
+          thousandths(box.left()) + ' ' + thousandths(box.top()) + ' ' + thousandths(box.right()) +
+          ' ' + thousandths(box.bottom()) + "]/ItalicAngle 0/Ascent " + thousandths(ascent) +
+          "/Descent " + thousandths(-font_.descent() / font_.points()) + "/CapHeight " +
+          thousandths(ascent) + "/StemV 80" +
           (fontFile > 0 ? "/FontFile2 " + reference(fontFile) : QByteArray()) + ">>\nendobj\n");
     return object;
 }
@@ -311,7 +340,7 @@ void PdfDocument::writeFont(int slot, int descriptor, int codeMap) {
                     "1 begincodespacerange <00><FF> endcodespacerange\n" +
                     QByteArray::number(mapped) + " beginbfchar\n" + unicodes +
                     "endbfchar\nendcmap CMapName currentdict/CMap defineresource pop end end\n");
-    const QByteArray name = '/' + font_.postScriptName().toLatin1();
+    const QByteArray name = '/' + fontName();
     const int descendant = newObject();
     beginObject(descendant);
     write("<</Type/Font/Subtype/CIDFontType2/BaseFont" + name + "/CIDSystemInfo" + kIdentitySystem +

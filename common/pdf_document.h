@@ -44,10 +44,13 @@ class PdfDocument : public PageSurface {
     void writeStream(int object, const QByteArray& data, const QByteArray& extraKeys = {});
     void writeFonts();
     int writeFontFile();
+    QByteArray fontName() const;
     int writeDescriptor(int fontFile);
     int writeCodeMap();
     void writeFont(int slot, int descriptor, int codeMap);
     int codeOf(QChar character);
+    int newCode(QChar character);
+    void selectFont(int resource);
     void endText();
     void closeArray();
     void moveTo(QPointF at);

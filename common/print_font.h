@@ -32,9 +32,8 @@ class PrintFont {
     QString postScriptName() const;
     // The top and bottom of the tallest glyphs, as a fraction of the em.
     QRectF boundingBox() const;
-    // The font as one TrueType file, for embedding; empty when the font has no glyph outlines
-    // of that kind.
-    QByteArray trueTypeFile() const;
+    // One of the font file's tables by its tag ("glyf", "head", ...); empty when it has none.
+    QByteArray fontTable(const char* tag) const { return raw_.fontTable(tag); }
 
   private:
     void cache(QChar character);

@@ -90,6 +90,7 @@ TablePages::TablePages(const TablePrintout& printout, PrintFont& font, QSizeF ar
       area_(area),
       padding_(kCellPadding),
       lineHeight_(font.lineSpacing()) {
+    byteAdvances_.fill(-1);
     const QHeaderView& header = *printout.header;
     const double wanted = shownWidth(header);
     // Columns wider than the page shrink together.
@@ -134,9 +135,26 @@ double TablePages::textHeight(QStringView text, double width) {
     return static_cast<double>(WrapText(text, width, font_).size()) * lineHeight_;
 }
 
+// Whether a report table's cell fits one line, from its bytes without converting them.
+bool TablePages::bytesFitOneLine(int row, const Column& column) {
+    double width = 0;
+    for (const char byte : reportModel_->cellBytes(row, column.logical)) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (byteAdvances_[code] < 0) {
+            byteAdvances_[code] =
+                code == '\n' ? 1e9 : font_.advance(QChar(cp1251::toUnicode(code)));
+        }
+        width += byteAdvances_[code];
+    }
+    return width <= column.width - 2 * padding_;
+}
+
 double TablePages::rowHeight(int row) {
     double height = lineHeight_;
     for (const Column& column : columns_) {
+        if (reportModel_ != nullptr && bytesFitOneLine(row, column)) {
+            continue;
+        }
         height = std::max(height,
                           textHeight(cellText(row, column.logical), column.width - 2 * padding_));
     }

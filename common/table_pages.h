@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QStringView>
 
+#include <array>
 #include <span>
 #include <vector>
 
@@ -57,6 +58,7 @@ class TablePages {
     QStringView cellText(int row, int logical);
     QString headerText(int logical) const;
     double textHeight(QStringView text, double width);
+    bool bytesFitOneLine(int row, const Column& column);
     double rowHeight(int row);
     void measure();
     void drawCell(PageSurface& surface, QStringView text, const Column& column, double y);
@@ -66,8 +68,9 @@ class TablePages {
 
     const TablePrintout& printout_;
     const QAbstractItemModel& model_;
-    const ReportTableModel* reportModel_;  // null for any other model
-    QString cell_;                         // the last cell's text
+    const ReportTableModel* reportModel_;   // null for any other model
+    QString cell_;                          // the last cell's text
+    std::array<double, 256> byteAdvances_;  // of its Windows-1251 bytes; < 0 not measured yet
     PrintFont& font_;
     QSizeF area_;
     double padding_ = 0;
