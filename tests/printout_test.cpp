@@ -16,6 +16,10 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QtEndian>
+
+#include <functional>
+#include <map>
 
 #include "Unit1.h"
 #include "UnitR.h"
@@ -29,6 +33,7 @@
 #include "table_printout.h"
 #include "test_server.h"
 #include "text_viewer.h"
+#include "truetype_subset.h"
 #include "window_lookup.h"
 
 namespace orv::report {
@@ -415,6 +420,75 @@ TEST(TablePrintout, TextsWrapBetweenWordsAndWithinAWordOnlyWhenItIsTooLong) {
         }
         EXPECT_EQ(lines, c.lines) << c.text.toStdString();
     }
+}
+
+using FontTables = std::function<QByteArray(const char* tag)>;
+
+// The tables of a TrueType file, by tag.
+FontTables tablesOf(const QByteArray& file) {
+    std::map<QByteArray, QByteArray> tables;
+    const auto big32 = [&file](qsizetype at) {
+        return qFromBigEndian<quint32>(file.constData() + at);
+    };
+    for (int table = 0; table < qFromBigEndian<quint16>(file.constData() + 4); ++table) {
+        const qsizetype entry = 12 + 16 * table;
+        tables[file.mid(entry, 4)] = file.mid(big32(entry + 8), big32(entry + 12));
+    }
+    return [tables](const char* tag) {
+        const auto found = tables.find(tag);
+        return found == tables.end() ? QByteArray() : found->second;
+    };
+}
+
+// The outline of each glyph, by glyph number.
+std::vector<QByteArray> outlinesOf(const FontTables& table) {
+    const QByteArray loca = table("loca");
+    const QByteArray glyf = table("glyf");
+    const bool longOffsets = qFromBigEndian<quint16>(table("head").constData() + 50) != 0;
+    const auto offset = [&](qsizetype glyph) {
+        return longOffsets ? qFromBigEndian<quint32>(loca.constData() + 4 * glyph)
+                           : 2u * qFromBigEndian<quint16>(loca.constData() + 2 * glyph);
+    };
+    std::vector<QByteArray> outlines;
+    for (qsizetype glyph = 0; glyph + 1 < loca.size() / (longOffsets ? 4 : 2); ++glyph) {
+        outlines.push_back(glyf.mid(offset(glyph), offset(glyph + 1) - offset(glyph)));
+    }
+    return outlines;
+}
+
+// The embedded font keeps the glyphs used and the ones they are built from (a letter with an
+// accent is often a letter and an accent), and drops the others.
+TEST(TablePrintout, TheEmbeddedFontKeepsTheGlyphsUsedAndTheirParts) {
+    PrintFont font(8);
+    const auto table = [&font](const char* tag) { return font.fontTable(tag); };
+    const std::vector<QByteArray> whole = outlinesOf(table);
+    const auto isComposite = [&whole](quint32 glyph) {
+        return whole[glyph].size() >= 2 && qFromBigEndian<qint16>(whole[glyph].constData()) < 0;
+    };
+    quint32 composite = 0;
+    for (const QChar character : QStringLiteral("йЙёЁ")) {
+        if (isComposite(font.glyph(character))) {
+            composite = font.glyph(character);
+        }
+    }
+    if (composite == 0) {
+        GTEST_SKIP() << "the screen font builds none of these letters from parts";
+    }
+    const quint32 plain = font.glyph('Z');
+    ASSERT_FALSE(isComposite(plain));
+    const std::vector<QByteArray> subset =
+        outlinesOf(tablesOf(TrueTypeSubset(table, {composite, plain})));
+    ASSERT_EQ(subset.size(), whole.size());  // the glyphs keep their numbers
+    // The parts a composite names, from its first component on.
+    const QByteArray& outline = whole[composite];
+    const quint32 firstPart = qFromBigEndian<quint16>(outline.constData() + 12);
+    for (const quint32 glyph : {composite, plain, firstPart}) {
+        // Kept whole, perhaps padded to a multiple of four bytes.
+        EXPECT_TRUE(subset[glyph].startsWith(whole[glyph])) << glyph;
+    }
+    const quint32 unused = font.glyph('Q');
+    EXPECT_FALSE(whole[unused].isEmpty());
+    EXPECT_TRUE(subset[unused].isEmpty());
 }
 
 }  // namespace
