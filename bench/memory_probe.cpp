@@ -8,8 +8,8 @@
 //   orv_bench_memory event-pdf [HOST]     the report, then its PDF as the main window draws it
 #include <QApplication>
 #include <QDate>
+#include <QFile>
 #include <QHeaderView>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -78,8 +78,8 @@ int writePdf(const ReportTable& table) {
     QHeaderView header(Qt::Horizontal);
     header.setModel(&model);
     QTemporaryDir folder;
-    QPdfWriter writer(folder.filePath("events.pdf"));
-    if (!DrawTablePrintout(writer, {&model, &header, {}})) {
+    QFile file(folder.filePath("events.pdf"));
+    if (!file.open(QIODevice::WriteOnly) || !WriteTablePdf(file, {&model, &header, {}})) {
         std::fputs("orv_bench_memory: the PDF was not written\n", stderr);
         return 1;
     }

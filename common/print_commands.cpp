@@ -1,5 +1,6 @@
 #include "print_commands.h"
 
+#include <QMenu>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
@@ -7,6 +8,14 @@
 #include "messages.h"
 
 namespace orv {
+
+void AddPrintActions(QMenu& menu, const std::function<void()>& print,
+                     const std::function<void()>& pdf) {
+    QAction* printItem = menu.addAction(QStringLiteral("Печать..."), print);
+    printItem->setObjectName("Print1");
+    printItem->setShortcut(QKeySequence::Print);
+    menu.addAction(QStringLiteral("Сохранить PDF..."), pdf)->setObjectName("Pdf1");
+}
 
 void PrintWithDialog(QWidget* parent, const PageDrawing& draw) {
     QPrinter printer(QPrinter::HighResolution);
@@ -19,6 +28,14 @@ void PrintWithDialog(QWidget* parent, const PageDrawing& draw) {
 }
 
 void SaveAsPdf(QWidget* parent, const PageDrawing& draw) {
+    SaveAsPdfFile(parent, [&draw](QIODevice& file) {
+        QPdfWriter writer(&file);
+        writer.setCreator(QStringLiteral("orv"));
+        return draw(writer);
+    });
+}
+
+void SaveAsPdfFile(QWidget* parent, const PdfWriting& write) {
     const SaveFileRequest request{QStringLiteral("Сохранить PDF"), QStringLiteral("PDF (*.pdf)"),
                                   QStringLiteral("pdf")};
     const QString fileName = askSaveFileName(parent, request);
@@ -27,12 +44,7 @@ void SaveAsPdf(QWidget* parent, const PageDrawing& draw) {
     }
     // Written beside the target and put in its place only when complete.
     QSaveFile file(fileName);
-    bool written = file.open(QIODevice::WriteOnly);
-    if (written) {
-        QPdfWriter writer(&file);
-        writer.setCreator(QStringLiteral("orv"));
-        written = draw(writer);
-    }
+    const bool written = file.open(QIODevice::WriteOnly) && write(file);
     if (!written || !file.commit()) {
         file.cancelWriting();
         showMessage(parent, QStringLiteral("Файл не создан"), QStringLiteral("Ошибка"));

@@ -45,6 +45,10 @@ int ReportTableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(table_.columns.size());
 }
 
+std::string_view ReportTableModel::cellBytes(int row, int column) const {
+    return ReportTable::cellText(table_.rows[static_cast<std::size_t>(row)], column);
+}
+
 QVariant ReportTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) {
         return {};

@@ -25,6 +25,9 @@ class ReportTableModel : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     static QPixmap rowPicture(RowImage image);
+    // A cell's Windows-1251 bytes, for readers of every row that would not convert each text
+    // into a variant and back.
+    std::string_view cellBytes(int row, int column) const;
 
   private:
     const ReportTable& table_;

@@ -4,6 +4,7 @@
 
 class QAbstractItemModel;
 class QHeaderView;
+class QIODevice;
 class QPagedPaintDevice;
 class QWidget;
 
@@ -22,6 +23,8 @@ struct TablePrintout {
 // the columns need the width of a landscape page; columns wider than even that shrink together,
 // and a text wider than its cell wraps in it. False when the device could not be drawn on.
 bool DrawTablePrintout(QPagedPaintDevice& device, const TablePrintout& printout);
+// The same pages on A4, written as a PDF file into `file`; false when a write failed.
+bool WriteTablePdf(QIODevice& file, const TablePrintout& printout);
 
 // The "Печать..." and "Сохранить PDF..." commands for a table; an empty table prints nothing and
 // says so.

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
@@ -16,8 +17,10 @@
 
 #include "Unit1.h"
 #include "board_table_model.h"
+#include "column_widths.h"
 #include "cp1251_codec.h"
 #include "named_timer.h"
+#include "print_commands.h"
 #include "report_controls.h"
 #include "row_loader.h"
 #include "spreadsheet_save.h"
@@ -58,6 +61,7 @@ TFormNOW::TFormNOW(TForm1& frame, ReportClock clock)
       source_(frame.reportDb()) {
     createControls();
     createTable();
+    createMenu();
     readSettings();
     // What was read came from the connection before; another server has other record numbers.
     connect(&frame, &TForm1::reportConnectionChanged, this, [this] { reloadNeeded_ = true; });
@@ -124,12 +128,23 @@ void TFormNOW::createTable() {
         },
         this);
     LViewNOW = createReportView(this, "LViewNOW", model_);
-    for (std::size_t column = 0; column < table_.columns.size(); ++column) {
-        LViewNOW->horizontalHeader()->resizeSection(static_cast<int>(column),
-                                                    table_.columns[column].width);
-    }
+    FitColumnWidths(*LViewNOW, table_);
     connect(LViewNOW->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TFormNOW::LViewNOWColumnClick);
+}
+
+// Above the controls, which are placed from the window's top.
+void TFormNOW::createMenu() {
+    menuBar_ = new QMenuBar(this);
+    AddPrintActions(
+        *menuBar_->addMenu(QStringLiteral("Файл")), [this] { Print1Click(); },
+        [this] { Pdf1Click(); });
+    menuHeight_ = menuBar_->sizeHint().height();
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child != menuBar_) {
+            child->move(child->x(), child->y() + menuHeight_);
+        }
+    }
 }
 
 void TFormNOW::readSettings() {
@@ -184,9 +199,11 @@ void TFormNOW::hideEvent(QHideEvent* event) {
 void TFormNOW::resizeEvent(QResizeEvent* event) {
     ReportWindow::resizeEvent(event);
     const int tableWidth = std::max(0, width() - kListWidth - 24);
-    const int tableHeight = std::max(0, height() - kTableTop - 8);
-    LViewNOW->setGeometry(8, kTableTop, tableWidth, tableHeight);
-    ListUCH->setGeometry(16 + tableWidth, kTableTop, kListWidth, tableHeight);
+    const int top = kTableTop + menuHeight_;
+    const int tableHeight = std::max(0, height() - top - 8);
+    menuBar_->setGeometry(0, 0, width(), menuHeight_);
+    LViewNOW->setGeometry(8, top, tableWidth, tableHeight);
+    ListUCH->setGeometry(16 + tableWidth, top, kListWidth, tableHeight);
 }
 
 // Refreshes now. Never asks anything: a timer calls it too, and a lost server only shows in
@@ -248,6 +265,10 @@ void TFormNOW::showBoard(BoardMoment now) {
         SortReportTableAgain(table_, sort_);
     }
     model_->tableReset();
+    if (!columnsFitted_ && !table_.rows.empty()) {
+        FitColumnWidths(*LViewNOW, table_);
+        columnsFitted_ = true;
+    }
     selectLamps(selected);
     LViewNOW->verticalScrollBar()->setValue(vertical);
     LViewNOW->horizontalScrollBar()->setValue(horizontal);
@@ -304,6 +325,22 @@ void TFormNOW::LViewNOWColumnClick(int column) {
 
 void TFormNOW::BitBtn2Click() {
     SaveTableAsSpreadsheet(this, table_, kBoardReportName);
+}
+
+void TFormNOW::Print1Click() {
+    PrintTable(this, printout());
+}
+
+void TFormNOW::Pdf1Click() {
+    SaveTableAsPdf(this, printout());
+}
+
+// The board as it stands: its counts and the time of the last refresh above the rows shown.
+TablePrintout TFormNOW::printout() const {
+    const QString counts =
+        QStringLiteral("%1: %2, %3: %4")
+            .arg(LabelNOW->text(), EditNOW->text(), LabelLATE->text(), EditLATE->text());
+    return {model_, LViewNOW->horizontalHeader(), {counts, EditUPD->text()}};
 }
 
 }  // namespace orv::report

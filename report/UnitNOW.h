@@ -13,9 +13,11 @@
 #include "report_sort.h"
 #include "report_table.h"
 #include "report_window.h"
+#include "table_printout.h"
 
 class QCheckBox;
 class QLabel;
+class QMenuBar;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -40,6 +42,8 @@ class TFormNOW : public ReportWindow {
     void BitBtn2Click();
     void TimerNOWTimer();
     void LViewNOWColumnClick(int column);
+    void Print1Click();
+    void Pdf1Click();
     void setClock(ReportClock clock) { clock_ = std::move(clock); }
 
     const ReportTable& boardTable() const { return table_; }
@@ -52,6 +56,8 @@ class TFormNOW : public ReportWindow {
 
   private:
     void createControls();
+    void createMenu();
+    TablePrintout printout() const;
     void createTable();
     void readSettings();
     void rememberSettings() const;
@@ -74,6 +80,8 @@ class TFormNOW : public ReportWindow {
     std::set<std::string> overdueLamps_;
     QStringList listedSections_;
     BoardTableModel* model_ = nullptr;
+    bool columnsFitted_ = false;  // to the first rows shown; later refreshes keep the user's
+    int menuHeight_ = 0;
 
     QLabel* LabelNOW = nullptr;
     QLineEdit* EditNOW = nullptr;
@@ -92,6 +100,7 @@ class TFormNOW : public ReportWindow {
     QLabel* LabelMARK = nullptr;
     QTableView* LViewNOW = nullptr;
     QTimer* TimerNOW = nullptr;
+    QMenuBar* menuBar_ = nullptr;
 };
 
 }  // namespace orv::report

@@ -56,12 +56,8 @@ TextViewer::TextViewer(QWidget* owner)
 void TextViewer::createMenu(QVBoxLayout* layout) {
     auto* menuBar = new QMenuBar(this);
     QMenu* file = menuBar->addMenu(QStringLiteral("Файл"));
-    QAction* print = file->addAction(QStringLiteral("Печать..."), this, &TextViewer::Print1Click);
-    print->setObjectName("Print1");
-    print->setShortcut(QKeySequence::Print);
-    QAction* pdf =
-        file->addAction(QStringLiteral("Сохранить PDF..."), this, &TextViewer::Pdf1Click);
-    pdf->setObjectName("Pdf1");
+    AddPrintActions(
+        *file, [this] { Print1Click(); }, [this] { Pdf1Click(); });
     layout->setMenuBar(menuBar);
 }
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTableView>
@@ -27,9 +28,11 @@
 #include "cp1251_codec.h"
 #include "general_log.h"
 #include "messages.h"
+#include "pdf_text.h"
 #include "schema.h"
 #include "schema_indexes.h"
 #include "test_server.h"
+#include "texts_fit.h"
 #include "window_lookup.h"
 
 namespace orv::report {
@@ -283,6 +286,58 @@ TEST_F(Board, SavesTheBoardAsASpreadsheet) {
     EXPECT_TRUE(text.contains(QStringLiteral("Инд.номер")));
     EXPECT_TRUE(text.contains(QStringLiteral("Сидоров")));
     EXPECT_EQ(text.count("<Row"), 6);
+}
+
+TEST_F(Board, ShowsItsHeadersAndRowsWholeAndKeepsAWidthTheUserDragged) {
+    open();
+    auto& view = control<QTableView>(&board(), "LViewNOW");
+    test::expectTextsFit(view, "board");
+    view.horizontalHeader()->resizeSection(5, 300);
+    refresh();
+    EXPECT_EQ(view.horizontalHeader()->sectionSize(5), 300);
+}
+
+// Both paper commands, the print dialog's printer being a PDF file: the counts and the time of
+// the refresh above the table, every header, and the rows in the order shown.
+TEST_F(Board, PrintsAndSavesAsPdfWhatItShows) {
+    open();
+    emit control<QTableView>(&board(), "LViewNOW").horizontalHeader()->sectionClicked(1);
+    const std::vector<std::string> lamps = column(1);
+    ASSERT_EQ(lamps, (std::vector<std::string>{"0001", "0002", "0003", "0007", "0008"}));
+    QTemporaryDir folder;
+    for (const char* command : {"Pdf1", "Print1"}) {
+        const QString file = folder.filePath(QString(command) + ".pdf");
+        (command == std::string("Pdf1") ? recorder.fileNames : recorder.printerFiles) = {file};
+        board().findChild<QAction*>(command)->trigger();
+        ASSERT_EQ(messages(), "") << command;
+        const QString text = test::pdfPages(file).join('\n');
+        EXPECT_TRUE(text.contains(QStringLiteral("В шахте: 5, Задержались: 2"))) << command;
+        EXPECT_TRUE(text.contains(QStringLiteral("Обновлено 14:30:00"))) << command;
+        for (const ReportColumn& caption : board().boardTable().columns) {
+            EXPECT_TRUE(text.contains(cp1251::toQString(caption.caption).trimmed()))
+                << command << " lacks " << caption.caption;
+        }
+        qsizetype previous = -1;
+        for (std::size_t row = 0; row < lamps.size(); ++row) {
+            const QRegularExpressionMatch line =
+                QRegularExpression(QStringLiteral(R"(^.*\b%1\b.*$)").arg(lamps[row].c_str()),
+                                   QRegularExpression::MultilineOption)
+                    .match(text);
+            ASSERT_TRUE(line.hasMatch()) << command << " lacks " << lamps[row];
+            EXPECT_GT(line.capturedStart(), previous) << command << " " << lamps[row];
+            previous = line.capturedStart();
+            EXPECT_TRUE(line.captured().contains(cp1251::toQString(column(5)[row])))
+                << command << " " << lamps[row];
+        }
+    }
+}
+
+TEST_F(Board, AnEmptyBoardPrintsNothingAndSaysSo) {
+    test::mustExecute(db, "DELETE FROM event");
+    open();
+    board().findChild<QAction*>("Pdf1")->trigger();
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("Таблица пуста: печатать нечего.")});
+    EXPECT_TRUE(recorder.fileRequests.empty());
 }
 
 }  // namespace

@@ -11,22 +11,29 @@
 #include <QMenuBar>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QtEndian>
+
+#include <functional>
+#include <map>
 
 #include "Unit1.h"
 #include "UnitR.h"
 #include "UnitWORK.h"
 #include "cp1251_codec.h"
 #include "messages.h"
+#include "pdf_text.h"
+#include "print_font.h"
 #include "schema.h"
+#include "table_pages.h"
 #include "table_printout.h"
 #include "test_server.h"
 #include "text_viewer.h"
+#include "truetype_subset.h"
 #include "window_lookup.h"
 
 namespace orv::report {
@@ -34,22 +41,10 @@ namespace {
 
 constexpr int kEvents = 150;
 
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-    EXPECT_EQ(process.exitCode(), 0)
-        << program.toStdString() << ": " << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
+using test::pdfPages;
 
-// The text of each page, laid out as on the page.
-QStringList pdfPages(const QString& pdf) {
-    QStringList pages = run("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"}).split('\f');
-    if (!pages.isEmpty() && pages.back().trimmed().isEmpty()) {
-        pages.removeLast();
-    }
-    return pages;
+QString run(const QString& program, const QStringList& arguments) {
+    return test::runTool(program, arguments);
 }
 
 bool landscape(const QString& pdf) {
@@ -316,6 +311,184 @@ TEST(TablePrintout, ThePageTurnsOnlyWhenTheColumnsNeedIt) {
         EXPECT_EQ(landscape(pdf), columnWidth == 400) << columnWidth;
         EXPECT_TRUE(pdfPages(pdf).front().contains(QStringLiteral("Столбец 2")));
     }
+}
+
+QStringList wordsOf(const QString& page) {
+    return page.simplified().split(' ');
+}
+
+// The printer and the PDF file get the very same pages: the same words on each, in the same
+// order, the wrapped texts and the title included.
+TEST(TablePrintout, PaperAndPdfFileHoldTheSamePages) {
+    QStandardItemModel model(120, 3);
+    for (int row = 0; row < model.rowCount(); ++row) {
+        model.setData(model.index(row, 0), row + 1);
+        model.setData(model.index(row, 1), QStringLiteral("Сидоров С.С. %1").arg(row));
+        if (row % 10 == 3) {
+            model.setData(model.index(row, 2),
+                          QStringLiteral("лампу сдавать лично мастеру смены, при задержке "
+                                         "звонить диспетчеру %1")
+                              .arg(row));
+        }
+    }
+    QTableView view;
+    view.setModel(&model);
+    for (const auto& [column, width] : {std::pair{0, 60}, {1, 160}, {2, 130}}) {
+        view.horizontalHeader()->resizeSection(column, width);
+    }
+    const TablePrintout printout{&model, view.horizontalHeader(), {"Заголовок отчёта"}};
+    QTemporaryDir folder;
+    const QString paper = folder.filePath("paper.pdf");
+    const QString direct = folder.filePath("direct.pdf");
+    {
+        QPdfWriter writer(paper);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        ASSERT_TRUE(DrawTablePrintout(writer, printout));
+    }
+    QFile file(direct);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(WriteTablePdf(file, printout));
+    file.close();
+    const QStringList paperPages = pdfPages(paper);
+    const QStringList directPages = pdfPages(direct);
+    ASSERT_GE(directPages.size(), 3);
+    ASSERT_EQ(paperPages.size(), directPages.size());
+    for (int page = 0; page < directPages.size(); ++page) {
+        EXPECT_EQ(wordsOf(paperPages[page]), wordsOf(directPages[page])) << "page " << page + 1;
+    }
+    EXPECT_EQ(landscape(paper), landscape(direct));
+}
+
+// More distinct characters than one of the file's font resources can name: every one of them
+// still reads back, also where a text changes from one resource to the next.
+TEST(TablePrintout, APdfKeepsEveryCharacterOfManyAlphabets) {
+    QString characters;
+    const auto add = [&characters](char16_t first, char16_t last) {
+        for (char16_t code = first; code <= last; ++code) {
+            characters += QChar(code);
+        }
+    };
+    add(u'0', u'9');
+    add(u'A', u'Z');
+    add(u'a', u'z');
+    add(u'\u0400', u'\u045F');  // Cyrillic
+    add(u'\u0391', u'\u03A1');  // Greek
+    add(u'\u03A3', u'\u03A9');
+    add(u'\u03B1', u'\u03C9');
+    add(u'\u00C0', u'\u00D6');  // Latin-1 letters
+    add(u'\u00D8', u'\u00F6');
+    ASSERT_GT(characters.size(), 256);
+    QStandardItemModel model(0, 1);
+    for (qsizetype at = 0; at < characters.size(); at += 20) {
+        model.appendRow(new QStandardItem(characters.mid(at, 20)));
+    }
+    QTableView view;
+    view.setModel(&model);
+    view.horizontalHeader()->resizeSection(0, 400);
+    QTemporaryDir folder;
+    QFile file(folder.filePath("alphabets.pdf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(WriteTablePdf(file, {&model, view.horizontalHeader(), {}}));
+    file.close();
+    const QString text = pdfPages(file.fileName()).join('\n');
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QString cell = model.index(row, 0).data().toString();
+        EXPECT_TRUE(text.contains(cell)) << cell.toStdString();
+    }
+}
+
+TEST(TablePrintout, TextsWrapBetweenWordsAndWithinAWordOnlyWhenItIsTooLong) {
+    PrintFont font(8);
+    const auto width = [&font](const char16_t* text) { return font.width(text) + 0.1; };
+    struct Case {
+        QString text;
+        double width;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"короткий", 1000, {"короткий"}},
+        {"мастеру смены звонить", width(u"мастеру смены"), {"мастеру смены", "звонить"}},
+        {"мастеру   смены", width(u"мастеру"), {"мастеру", "смены"}},
+        {"диспетчеру", width(u"диспет"), {"диспет", "черу"}},
+        {"первая\nвторая", 1000, {"первая", "вторая"}},
+        {"", 100, {""}},
+    };
+    for (const Case& c : cases) {
+        QStringList lines;
+        for (const QStringView line : WrapText(c.text, c.width, font)) {
+            lines << line.toString();
+        }
+        EXPECT_EQ(lines, c.lines) << c.text.toStdString();
+    }
+}
+
+using FontTables = std::function<QByteArray(const char* tag)>;
+
+// The tables of a TrueType file, by tag.
+FontTables tablesOf(const QByteArray& file) {
+    std::map<QByteArray, QByteArray> tables;
+    const auto big32 = [&file](qsizetype at) {
+        return qFromBigEndian<quint32>(file.constData() + at);
+    };
+    for (int table = 0; table < qFromBigEndian<quint16>(file.constData() + 4); ++table) {
+        const qsizetype entry = 12 + 16 * table;
+        tables[file.mid(entry, 4)] = file.mid(big32(entry + 8), big32(entry + 12));
+    }
+    return [tables](const char* tag) {
+        const auto found = tables.find(tag);
+        return found == tables.end() ? QByteArray() : found->second;
+    };
+}
+
+// The outline of each glyph, by glyph number.
+std::vector<QByteArray> outlinesOf(const FontTables& table) {
+    const QByteArray loca = table("loca");
+    const QByteArray glyf = table("glyf");
+    const bool longOffsets = qFromBigEndian<quint16>(table("head").constData() + 50) != 0;
+    const auto offset = [&](qsizetype glyph) {
+        return longOffsets ? qFromBigEndian<quint32>(loca.constData() + 4 * glyph)
+                           : 2u * qFromBigEndian<quint16>(loca.constData() + 2 * glyph);
+    };
+    std::vector<QByteArray> outlines;
+    for (qsizetype glyph = 0; glyph + 1 < loca.size() / (longOffsets ? 4 : 2); ++glyph) {
+        outlines.push_back(glyf.mid(offset(glyph), offset(glyph + 1) - offset(glyph)));
+    }
+    return outlines;
+}
+
+// The embedded font keeps the glyphs used and the ones they are built from (a letter with an
+// accent is often a letter and an accent), and drops the others.
+TEST(TablePrintout, TheEmbeddedFontKeepsTheGlyphsUsedAndTheirParts) {
+    PrintFont font(8);
+    const auto table = [&font](const char* tag) { return font.fontTable(tag); };
+    const std::vector<QByteArray> whole = outlinesOf(table);
+    const auto isComposite = [&whole](quint32 glyph) {
+        return whole[glyph].size() >= 2 && qFromBigEndian<qint16>(whole[glyph].constData()) < 0;
+    };
+    quint32 composite = 0;
+    for (const QChar character : QStringLiteral("йЙёЁ")) {
+        if (isComposite(font.glyph(character))) {
+            composite = font.glyph(character);
+        }
+    }
+    if (composite == 0) {
+        GTEST_SKIP() << "the screen font builds none of these letters from parts";
+    }
+    const quint32 plain = font.glyph('Z');
+    ASSERT_FALSE(isComposite(plain));
+    const std::vector<QByteArray> subset =
+        outlinesOf(tablesOf(TrueTypeSubset(table, {composite, plain})));
+    ASSERT_EQ(subset.size(), whole.size());  // the glyphs keep their numbers
+    // The parts a composite names, from its first component on.
+    const QByteArray& outline = whole[composite];
+    const quint32 firstPart = qFromBigEndian<quint16>(outline.constData() + 12);
+    for (const quint32 glyph : {composite, plain, firstPart}) {
+        // Kept whole, perhaps padded to a multiple of four bytes.
+        EXPECT_TRUE(subset[glyph].startsWith(whole[glyph])) << glyph;
+    }
+    const quint32 unused = font.glyph('Q');
+    EXPECT_FALSE(whole[unused].isEmpty());
+    EXPECT_TRUE(subset[unused].isEmpty());
 }
 
 }  // namespace

@@ -1,0 +1,416 @@
+#include "pdf_document.h"
+
+#include <QIODevice>
+
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+#include "print_font.h"
+#include "truetype_subset.h"
+
+namespace orv {
+namespace {
+
+constexpr int kCatalog = 1;
+constexpr int kPageTree = 2;
+constexpr int kResources = 3;
+constexpr int kSpeedOverSize = 1;  // zlib's fastest level: pages are mostly repeated digits
+
+// The bytes that would need escaping inside a literal string are never given to a character.
+bool usableCode(int code) {
+    return code != 0 && code != '(' && code != ')' && code != '\\' && code != '\r';
+}
+
+QByteArray compressed(const QByteArray& data) {
+    // qCompress puts the length before the zlib stream.
+    return qCompress(data, kSpeedOverSize).mid(4);
+}
+
+QByteArray hex(int value, int digits) {
+    return QByteArray::number(value, 16).rightJustified(digits, '0').toUpper();
+}
+
+QByteArray reference(int object) {
+    return QByteArray::number(object) + " 0 R";
+}
+
+const QByteArray kIdentitySystem = "<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>";
+
+}  // namespace
+
+PdfDocument::PdfDocument(QIODevice& device, PrintFont& font, const QPageLayout& layout)
+    : device_(device),
+      font_(font),
+      pageSize_(layout.fullRect(QPageLayout::Point).size()),
+      offsets_(kResources, -1),
+      codes_(0x10000, -1) {
+    const QRectF paint = layout.paintRect(QPageLayout::Point);
+    origin_ = QPointF(paint.left(), pageSize_.height() - paint.top());
+    write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+}
+
+int PdfDocument::newObject() {
+    offsets_.push_back(-1);
+    return static_cast<int>(offsets_.size());
+}
+
+void PdfDocument::beginObject(int object) {
+    offsets_[static_cast<std::size_t>(object) - 1] = offset_;
+    write(QByteArray::number(object) + " 0 obj\n");
+}
+
+void PdfDocument::write(const QByteArray& bytes) {
+    if (written_ && device_.write(bytes) != bytes.size()) {
+        written_ = false;
+    }
+    offset_ += bytes.size();
+}
+
+void PdfDocument::writeStream(int object, const QByteArray& data, const QByteArray& extraKeys) {
+    const QByteArray packed = compressed(data);
+    beginObject(object);
+    write("<</Length " + QByteArray::number(packed.size()) + "/Filter/FlateDecode" + extraKeys +
+          ">>stream\n");
+    write(packed);
+    write("\nendstream\nendobj\n");
+}
+
+void PdfDocument::writePlainStream(int object, const QByteArray& data) {
+    beginObject(object);
+    write("<</Length " + QByteArray::number(data.size()) + ">>stream\n");
+    write(data);
+    write("\nendstream\nendobj\n");
+}
+
+void PdfDocument::beginPage() {
+    content_.clear();
+    content_ += "0.5 w\n";
+}
+
+void PdfDocument::endPage() {
+    endText();
+    // Compressed and written while the next page is drawn. When the writer falls behind (a busy
+    // machine, a slow compression), a page goes in uncompressed rather than keep the drawing
+    // waiting: the file grows, the wait does not.
+    const bool compress = !writer_.full();
+    std::string page = std::exchange(content_, std::string());
+    content_.reserve(page.size());
+    writer_.post([this, compress, page = std::move(page)] { writePage(page, compress); });
+}
+
+void PdfDocument::writePage(const std::string& content, bool compress) {
+    const int contents = newObject();
+    const QByteArray data =
+        QByteArray::fromRawData(content.data(), static_cast<qsizetype>(content.size()));
+    if (compress) {
+        writeStream(contents, data);
+    } else {
+        writePlainStream(contents, data);
+    }
+    const int page = newObject();
+    beginObject(page);
+    write("<</Type/Page/Parent " + reference(kPageTree) + "/MediaBox[0 0 " +
+          QByteArray::number(pageSize_.width()) + ' ' + QByteArray::number(pageSize_.height()) +
+          "]/Resources " + reference(kResources) + "/Contents " + reference(contents) +
+          ">>\nendobj\n");
+    pages_.push_back(page);
+}
+
+void PdfDocument::appendNumber(double value) {
+    // Rounded by hand: llround is a call into the maths library, made for every number.
+    const double scaled = value * 100;
+    const auto hundredths = static_cast<long long>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+    const long long whole = std::llabs(hundredths) / 100;
+    const long long fraction = std::llabs(hundredths) % 100;
+    std::array<char, 32> text{};
+    char* at = text.data();
+    if (hundredths < 0) {
+        *at++ = '-';
+    }
+    at = std::to_chars(at, text.data() + text.size(), whole).ptr;
+    if (fraction != 0) {
+        *at++ = '.';
+        *at++ = static_cast<char>('0' + fraction / 10);
+        if (fraction % 10 != 0) {
+            *at++ = static_cast<char>('0' + fraction % 10);
+        }
+    }
+    *at++ = ' ';
+    content_.append(text.data(), static_cast<std::size_t>(at - text.data()));
+}
+
+// A point of the printable area, measured from its top, as the page measures it.
+void PdfDocument::appendPoint(QPointF point) {
+    appendNumber(origin_.x() + point.x());
+    appendNumber(origin_.y() - point.y());
+}
+
+void PdfDocument::fillRect(const QRectF& rect, QColor color) {
+    endText();
+    appendNumber(color.redF());
+    appendNumber(color.greenF());
+    appendNumber(color.blueF());
+    content_ += "rg ";
+    appendPoint(rect.bottomLeft());
+    appendNumber(rect.width());
+    appendNumber(rect.height());
+    content_ += "re f 0 g\n";
+}
+
+void PdfDocument::drawLines(std::span<const QLineF> lines) {
+    endText();
+    for (const QLineF& line : lines) {
+        appendPoint(line.p1());
+        content_ += "m ";
+        appendPoint(line.p2());
+        content_ += "l\n";
+    }
+    content_ += "S\n";
+}
+
+int PdfDocument::codeOf(QChar character) {
+    const int code = codes_[character.unicode()];
+    return code >= 0 ? code : newCode(character);
+}
+
+int PdfDocument::newCode(QChar character) {
+    while (!usableCode(static_cast<int>(characters_.size() % kCodesPerFont))) {
+        characters_.emplace_back();
+        widths_.push_back(0);
+    }
+    const int code = static_cast<int>(characters_.size());
+    codes_[character.unicode()] = code;
+    characters_.push_back(character);
+    widths_.push_back(
+        static_cast<int>(std::lround(font_.advance(character) / font_.points() * 1000)));
+    return code;
+}
+
+void PdfDocument::selectFont(int resource) {
+    closeArray();
+    content_ += "/F" + std::to_string(resource) + ' ';
+    appendNumber(font_.points());
+    content_ += "Tf ";
+    currentSlot_ = resource;
+}
+
+void PdfDocument::closeArray() {
+    if (inArray_) {
+        content_ += "]TJ\n";
+        inArray_ = false;
+    }
+}
+
+void PdfDocument::endText() {
+    if (inText_) {
+        closeArray();
+        content_ += "ET\n";
+        inText_ = false;
+    }
+}
+
+// Moves to the start of a text. A text further along the same line stays in the array of the
+// one before it, placed by a gap in thousandths of the font size: half the bytes of a move.
+void PdfDocument::moveTo(QPointF at) {
+    if (!inText_) {
+        content_ += "BT\n";
+        inText_ = true;
+        currentSlot_ = -1;
+        lineStart_ = QPointF(0, 0);  // where every text object starts
+        pen_ = lineStart_;
+    }
+    if (inArray_ && at.y() == pen_.y() && at.x() >= pen_.x()) {
+        const long gap = std::lround((at.x() - pen_.x()) * 1000 / font_.points());
+        std::array<char, 24> text{};
+        const char* end = std::to_chars(text.data(), text.data() + text.size(), -gap).ptr;
+        content_.append(text.data(), static_cast<std::size_t>(end - text.data()));
+        pen_.rx() += gap * font_.points() / 1000;
+        return;
+    }
+    closeArray();
+    appendNumber(at.x() - lineStart_.x());
+    appendNumber(at.y() - lineStart_.y());
+    content_ += "Td ";
+    lineStart_ = at;
+    pen_ = at;
+}
+
+void PdfDocument::drawText(QPointF origin, QStringView text) {
+    if (text.isEmpty()) {
+        return;
+    }
+    moveTo(QPointF(origin_.x() + origin.x(), origin_.y() - origin.y()));
+    bool inString = false;
+    long width = 0;  // in thousandths of the font size
+    for (const QChar character : text) {
+        const int code = codeOf(character);
+        if (code / kCodesPerFont != currentSlot_) {
+            if (inString) {
+                content_ += ')';
+                inString = false;
+            }
+            selectFont(code / kCodesPerFont);
+        }
+        if (!inString) {
+            content_ += inArray_ ? "(" : "[(";
+            inArray_ = true;
+            inString = true;
+        }
+        content_ += static_cast<char>(code % kCodesPerFont);
+        width += widths_[static_cast<std::size_t>(code)];
+    }
+    content_ += ')';
+    pen_.rx() += width * font_.points() / 1000;
+}
+
+int PdfDocument::writeFontFile() {
+    std::vector<quint32> glyphs;
+    for (const QChar character : characters_) {
+        if (!character.isNull()) {
+            glyphs.push_back(font_.glyph(character));
+        }
+    }
+    const QByteArray file =
+        TrueTypeSubset([this](const char* tag) { return font_.fontTable(tag); }, glyphs);
+    if (file.isEmpty()) {
+        return 0;
+    }
+    const int object = newObject();
+    writeStream(object, file, "/Length1 " + QByteArray::number(file.size()));
+    return object;
+}
+
+// A subset's name starts with six capitals of its own, so that a reader never takes one
+// document's glyphs for another's.
+QByteArray PdfDocument::fontName() const {
+    QByteArray tag(6, 'A');
+    std::size_t hash = qHash(QStringView(characters_.data(), qsizetype(characters_.size())));
+    for (char& letter : tag) {
+        letter = static_cast<char>('A' + hash % 26);
+        hash /= 26;
+    }
+    return tag + '+' + font_.postScriptName().toLatin1();
+}
+
+int PdfDocument::writeDescriptor(int fontFile) {
+    const QRectF box = font_.boundingBox();
+    const auto thousandths = [](double value) {
+        return QByteArray::number(std::lround(value * 1000));
+    };
+    const double ascent = font_.ascent() / font_.points();
+    const int object = newObject();
+    beginObject(object);
+    write("<</Type/FontDescriptor/FontName/" + fontName() + "/Flags 32/FontBBox[" +
+          thousandths(box.left()) + ' ' + thousandths(box.top()) + ' ' + thousandths(box.right()) +
+          ' ' + thousandths(box.bottom()) + "]/ItalicAngle 0/Ascent " + thousandths(ascent) +
+          "/Descent " + thousandths(-font_.descent() / font_.points()) + "/CapHeight " +
+          thousandths(ascent) + "/StemV 80" +
+          (fontFile > 0 ? "/FontFile2 " + reference(fontFile) : QByteArray()) + ">>\nendobj\n");
+    return object;
+}
+
+// One byte per character, the byte being the character's number in its font resource.
+int PdfDocument::writeCodeMap() {
+    const int object = newObject();
+    writeStream(object,
+                "/CIDInit/ProcSet findresource begin 12 dict begin begincmap\n"
+                "/CIDSystemInfo " +
+                    kIdentitySystem +
+                    " def\n/CMapName/OneByte def/CMapType 1 def\n"
+                    "1 begincodespacerange <00><FF> endcodespacerange\n"
+                    "1 begincidrange <00><FF> 0 endcidrange\n"
+                    "endcmap CMapName currentdict/CMap defineresource pop end end\n",
+                "/Type/CMap/CMapName/OneByte/CIDSystemInfo" + kIdentitySystem);
+    return object;
+}
+
+void PdfDocument::writeFont(int slot, int descriptor, int codeMap) {
+    QByteArray glyphs(2 * kCodesPerFont, '\0');
+    QByteArray widths = "[0[";
+    QByteArray unicodes;
+    int mapped = 0;
+    for (int code = 0; code < kCodesPerFont; ++code) {
+        const std::size_t index = static_cast<std::size_t>(slot) * kCodesPerFont + code;
+        const QChar character = index < characters_.size() ? characters_[index] : QChar();
+        const bool used = !character.isNull();
+        const quint32 glyph = used ? font_.glyph(character) : 0;
+        glyphs[2 * code] = static_cast<char>(glyph >> 8);
+        glyphs[2 * code + 1] = static_cast<char>(glyph & 0xFF);
+        widths += QByteArray::number(index < widths_.size() ? widths_[index] : 0) + ' ';
+        if (used) {
+            unicodes += '<' + hex(code, 2) + "><" + hex(character.unicode(), 4) + ">\n";
+            ++mapped;
+        }
+    }
+    widths += "]]";
+    const int glyphMap = newObject();
+    writeStream(glyphMap, glyphs);
+    const int toUnicode = newObject();
+    writeStream(toUnicode,
+                "/CIDInit/ProcSet findresource begin 12 dict begin begincmap\n"
+                "/CIDSystemInfo" +
+                    kIdentitySystem +
+                    " def\n/CMapName/Characters def/CMapType 2 def\n"
+                    "1 begincodespacerange <00><FF> endcodespacerange\n" +
+                    QByteArray::number(mapped) + " beginbfchar\n" + unicodes +
+                    "endbfchar\nendcmap CMapName currentdict/CMap defineresource pop end end\n");
+    const QByteArray name = '/' + fontName();
+    const int descendant = newObject();
+    beginObject(descendant);
+    write("<</Type/Font/Subtype/CIDFontType2/BaseFont" + name + "/CIDSystemInfo" + kIdentitySystem +
+          "/FontDescriptor " + reference(descriptor) + "/W" + widths + "/CIDToGIDMap " +
+          reference(glyphMap) + ">>\nendobj\n");
+    beginObject(fontObjects_[static_cast<std::size_t>(slot)]);
+    write("<</Type/Font/Subtype/Type0/BaseFont" + name + "/Encoding " + reference(codeMap) +
+          "/DescendantFonts[" + reference(descendant) + "]/ToUnicode " + reference(toUnicode) +
+          ">>\nendobj\n");
+}
+
+void PdfDocument::writeFonts() {
+    const int resources =
+        static_cast<int>((characters_.size() + kCodesPerFont - 1) / kCodesPerFont);
+    for (int slot = 0; slot < resources; ++slot) {
+        fontObjects_.push_back(newObject());
+    }
+    if (resources > 0) {
+        const int descriptor = writeDescriptor(writeFontFile());
+        const int codeMap = writeCodeMap();
+        for (int slot = 0; slot < resources; ++slot) {
+            writeFont(slot, descriptor, codeMap);
+        }
+    }
+    QByteArray fonts;
+    for (std::size_t slot = 0; slot < fontObjects_.size(); ++slot) {
+        fonts +=
+            "/F" + QByteArray::number(static_cast<int>(slot)) + ' ' + reference(fontObjects_[slot]);
+    }
+    beginObject(kResources);
+    write("<</Font<<" + fonts + ">>/ProcSet[/PDF/Text]>>\nendobj\n");
+}
+
+bool PdfDocument::finish() {
+    writer_.drain();
+    writeFonts();
+    QByteArray kids;
+    for (const int page : pages_) {
+        kids += reference(page) + ' ';
+    }
+    beginObject(kPageTree);
+    write("<</Type/Pages/Kids[" + kids + "]/Count " +
+          QByteArray::number(static_cast<int>(pages_.size())) + ">>\nendobj\n");
+    beginObject(kCatalog);
+    write("<</Type/Catalog/Pages " + reference(kPageTree) + ">>\nendobj\n");
+    const qint64 table = offset_;
+    QByteArray xref =
+        "xref\n0 " + QByteArray::number(offsets_.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qint64 offset : offsets_) {
+        xref += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    }
+    write(xref);
+    write("trailer\n<</Size " + QByteArray::number(offsets_.size() + 1) + "/Root " +
+          reference(kCatalog) + ">>\nstartxref\n" + QByteArray::number(table) + "\n%%EOF\n");
+    return written_;
+}
+
+}  // namespace orv
