@@ -76,13 +76,6 @@ void PdfDocument::writeStream(int object, const QByteArray& data, const QByteArr
     write("\nendstream\nendobj\n");
 }
 
-void PdfDocument::writePlainStream(int object, const QByteArray& data) {
-    beginObject(object);
-    write("<</Length " + QByteArray::number(data.size()) + ">>stream\n");
-    write(data);
-    write("\nendstream\nendobj\n");
-}
-
 void PdfDocument::beginPage() {
     content_.clear();
     content_ += "0.5 w\n";
@@ -90,24 +83,16 @@ void PdfDocument::beginPage() {
 
 void PdfDocument::endPage() {
     endText();
-    // Compressed and written while the next page is drawn. When the writer falls behind (a busy
-    // machine, a slow compression), a page goes in uncompressed rather than keep the drawing
-    // waiting: the file grows, the wait does not.
-    const bool compress = !writer_.full();
+    // Compressed and written while the next page is drawn.
     std::string page = std::exchange(content_, std::string());
     content_.reserve(page.size());
-    writer_.post([this, compress, page = std::move(page)] { writePage(page, compress); });
+    writer_.post([this, page = std::move(page)] { writePage(page); });
 }
 
-void PdfDocument::writePage(const std::string& content, bool compress) {
+void PdfDocument::writePage(const std::string& content) {
     const int contents = newObject();
-    const QByteArray data =
-        QByteArray::fromRawData(content.data(), static_cast<qsizetype>(content.size()));
-    if (compress) {
-        writeStream(contents, data);
-    } else {
-        writePlainStream(contents, data);
-    }
+    writeStream(contents,
+                QByteArray::fromRawData(content.data(), static_cast<qsizetype>(content.size())));
     const int page = newObject();
     beginObject(page);
     write("<</Type/Page/Parent " + reference(kPageTree) + "/MediaBox[0 0 " +

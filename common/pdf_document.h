@@ -14,8 +14,7 @@ class QIODevice;
 
 // A PDF file written page by page straight into a device: each finished page is compressed and
 // written on a thread of its own while the next one is drawn, and only a few pages wait for it,
-// so memory does not grow with the pages (nor does the time: a page the writer has no time to
-// compress goes in as it is). Texts are in one embedded TrueType font, with a map
+// so memory does not grow with the pages. Texts are in one embedded TrueType font, with a map
 // back to their characters so that a reader can copy or search them.
 namespace orv {
 
@@ -38,12 +37,11 @@ class PdfDocument : public PageSurface {
     // Up to this many characters share one font resource, each named by one byte.
     static constexpr int kCodesPerFont = 256;
 
-    void writePage(const std::string& content, bool compress);
+    void writePage(const std::string& content);
     int newObject();
     void beginObject(int object);
     void write(const QByteArray& bytes);
     void writeStream(int object, const QByteArray& data, const QByteArray& extraKeys = {});
-    void writePlainStream(int object, const QByteArray& data);
     void writeFonts();
     int writeFontFile();
     QByteArray fontName() const;

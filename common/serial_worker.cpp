@@ -22,11 +22,6 @@ void SerialWorker::post(std::function<void()> task) {
     changed_.notify_all();
 }
 
-bool SerialWorker::full() {
-    const std::lock_guard lock(mutex_);
-    return tasks_.size() >= capacity_;
-}
-
 void SerialWorker::drain() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return tasks_.empty() && !running_; });

@@ -21,8 +21,6 @@ class SerialWorker {
 
     // Waits while `capacity` tasks are waiting already.
     void post(std::function<void()> task);
-    // Whether `capacity` tasks are waiting, so that post() would wait.
-    bool full();
     // Returns when every task given has run.
     void drain();
 
