@@ -22,19 +22,13 @@ TFormKKB::TFormKKB(TForm1& frame, ReportClock clock)
 }
 
 void TFormKKB::createControls() {
-    CheckST = createCheckBox(this, "CheckST", QStringLiteral("Зар.ст"), false, {8, 8, 70, 22});
-    Edit1 = createEditBox(this, "Edit1", "1", {80, 8, 60, 22});
-
-    RadioTIPBox = new QGroupBox(QStringLiteral("Тип батареи"), this);
-    RadioTIPBox->setGeometry(8, 40, 140, 150);
-    auto* typeLayout = new QVBoxLayout(RadioTIPBox);
-    const RadioGroup types =
-        createRadioGroup(RadioTIPBox, "RadioTIP",
-                         {QStringLiteral("Все"), QStringLiteral("Ni-Cd"), QStringLiteral("Ni-Mh"),
-                          QStringLiteral("Li-Ion"), QStringLiteral("Доливной")});
-    typeLayout->addWidget(types.widget);
-    RadioTIP = types.widget;
-    typeChoice_ = types.choice;
+    const BatteryFilterControls filters =
+        createBatteryFilterControls(this, {8, 8}, {8, 40, 140, 150});
+    CheckST = filters.CheckST;
+    Edit1 = filters.Edit1;
+    RadioTIPBox = filters.RadioTIPBox;
+    RadioTIP = filters.RadioTIP.widget;
+    typeChoice_ = filters.RadioTIP.choice;
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName("Panel1");

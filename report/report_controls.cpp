@@ -26,6 +26,22 @@ ReportPeriodControls createReportPeriod(QWidget* parent) {
     return period;
 }
 
+BatteryFilterControls createBatteryFilterControls(QWidget* parent, QPoint station, QRect types) {
+    BatteryFilterControls controls;
+    controls.CheckST = createCheckBox(parent, "CheckST", QStringLiteral("Зар.ст"), false,
+                                      {station.x(), station.y(), 70, 22});
+    controls.Edit1 = createEditBox(parent, "Edit1", "1", {station.x() + 72, station.y(), 60, 22});
+    controls.RadioTIPBox = new QGroupBox(QStringLiteral("Тип батареи"), parent);
+    controls.RadioTIPBox->setGeometry(types);
+    auto* layout = new QVBoxLayout(controls.RadioTIPBox);
+    controls.RadioTIP =
+        createRadioGroup(controls.RadioTIPBox, "RadioTIP",
+                         {QStringLiteral("Все"), QStringLiteral("Ni-Cd"), QStringLiteral("Ni-Mh"),
+                          QStringLiteral("Li-Ion"), QStringLiteral("Доливной")});
+    layout->addWidget(controls.RadioTIP.widget);
+    return controls;
+}
+
 SortControls createSortControls(QWidget* parent, QRect place) {
     SortControls controls;
     controls.GroupBox1 = new QGroupBox(QStringLiteral("Сортировка"), parent);

@@ -34,8 +34,6 @@ constexpr double kLinkLossChance = 0.05;
 constexpr double kPowerFailureChance = 0.03;
 constexpr int kCapacityAlarmPercent = 80;
 constexpr double kSampledChargeChance = 0.25;
-// How long the batteries replaced during the period had served.
-constexpr double kReplacedBatteryYears = 4.5;
 
 // Charging place states written into event.PSTAT.
 enum PlaceState : std::uint32_t {
@@ -316,13 +314,14 @@ class HistoryGenerator {
         lamp.latestCharge = std::move(row);
     }
 
+    // A battery loses capacity with every charge cycle, at its own rate, and a test measures it
+    // with some scatter. A battery fitted during the period starts from its cycle count of 0.
     double capacityShare(Lamp& lamp, Stamp at) {
+        followBatteryChange(lamp, at);
         const Battery& battery = lamp.battery;
-        const double years = at < battery.installedAt
-                                 ? kReplacedBatteryYears
-                                 : (at - battery.installedAt).count() / (365.25 * 86400.0);
-        const double noise = static_cast<double>(lamp.random.between(-20, 20)) / 1000.0;
-        return std::clamp(battery.healthWhenNew - years * battery.wearPerYear + noise, 0.3, 1.1);
+        const double worn = battery.healthWhenNew - lamp.cycles * battery.wearPerCycle;
+        const double noise = static_cast<double>(lamp.random.between(-10, 10)) / 1000.0;
+        return std::clamp(worn + noise, 0.3, 1.1);
     }
 
     static CapacityTestRow capacityTest(Lamp& lamp, Stamp at, std::uint32_t current,
