@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -157,6 +158,8 @@ void TFormRES::BitBtn3Click() {
     if (fileName.isEmpty()) {
         return;
     }
+    // A chart lays its titles and labels out on a posted event: a chart just drawn has none yet.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (!view->grab().save(fileName, "PNG")) {
         showMessage(this, QStringLiteral("Не удалось записать файл %1.").arg(fileName));
     }

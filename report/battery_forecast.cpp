@@ -59,7 +59,9 @@ std::optional<QDate> trendCrossing(const CapacityTrend& trend, int limit) {
     if (trend.slopePerDay >= 0) {
         return std::nullopt;
     }
-    const double days = (limit - trend.percentAtOrigin) / trend.slopePerDay;
+    // A line already below the limit at the first test says the limit was crossed by then,
+    // not years before the battery was tested.
+    const double days = std::max(0.0, (limit - trend.percentAtOrigin) / trend.slopePerDay);
     return daysAfter(trend.origin, std::ceil(days - kDayTolerance));
 }
 

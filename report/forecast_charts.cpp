@@ -82,10 +82,12 @@ void ShowBatteryChart(QChart& chart, const BatteryHistory& battery, const Batter
     }
     if (forecast.trend) {
         const CapacityTrend& trend = *forecast.trend;
-        const QDate end =
+        const QDate crossing =
             trend.slopePerDay < 0 ? forecast.capacityDate.value_or(horizonEnd) : horizonEnd;
+        // Across every test at least, and on to where it meets the limit.
+        const QDate end = std::max({crossing, last, trend.origin});
         auto* line = addSeries<QLineSeries>(chart, "SeriesTrend", QStringLiteral("Тренд"));
-        for (const QDate& day : {trend.origin, std::max(end, trend.origin)}) {
+        for (const QDate& day : {trend.origin, end}) {
             line->append(ChartTime(day), trend.percentOn(day));
             low = std::min(low, trend.percentOn(day));
             last = std::max(last, day);
@@ -118,6 +120,7 @@ void ShowBatteryChart(QChart& chart, const BatteryHistory& battery, const Batter
     auto* percent = new QValueAxis;
     percent->setTitleText(QStringLiteral("Ёмкость, %"));
     percent->setRange(bottom, top);
+    percent->setTickCount(static_cast<int>((top - bottom) / 10) + 1);
     percent->setLabelFormat("%d");
     chart.addAxis(time, Qt::AlignBottom);
     chart.addAxis(percent, Qt::AlignLeft);

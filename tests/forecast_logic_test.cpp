@@ -89,6 +89,10 @@ TEST(BatteryForecast, EachLimitProjectsToTheDayAndTheEarliestWins) {
         {"capacity already below the limit",
          battery("2026-01-01", 10, {{"2026-05-01", 83}, {"2026-06-01", 75}}), "2026-06-01",
          ReplaceReason::Capacity, 2, false, 0},
+        // The line is below 80 from the first test on: crossed then, not a month before.
+        {"trend below the limit from its first test",
+         battery("2025-10-01", 10, {{"2026-03-01", 79}, {"2026-03-31", 78}, {"2026-04-30", 77}}),
+         "2026-03-01", ReplaceReason::Capacity, 3, true, 1.01458},
         // 350 cycles in 165 days: 300 were reached on day 142.
         {"cycles already over the limit", battery("2026-01-01", 350, {}), "2026-05-23",
          ReplaceReason::Cycles, 0, false, 0},
