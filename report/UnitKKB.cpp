@@ -22,13 +22,7 @@ TFormKKB::TFormKKB(TForm1& frame, ReportClock clock)
 }
 
 void TFormKKB::createControls() {
-    const BatteryFilterControls filters =
-        createBatteryFilterControls(this, {8, 8}, {8, 40, 140, 150});
-    CheckST = filters.CheckST;
-    Edit1 = filters.Edit1;
-    RadioTIPBox = filters.RadioTIPBox;
-    RadioTIP = filters.RadioTIP.widget;
-    typeChoice_ = filters.RadioTIP.choice;
+    filters_ = createBatteryFilterControls(this, {8, 8}, {8, 40, 140, 150});
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName("Panel1");
@@ -54,8 +48,7 @@ void TFormKKB::createControls() {
 
 std::optional<BatteryFilter> TFormKKB::readFilter() {
     BatteryFilter filter;
-    filter.checkSt = CheckST->isChecked();
-    filter.typeCode = std::max(0, typeChoice_->checkedId());
+    ReadBatteryFilterControls(filters_, filter);
     filter.checkCbat = CheckCBAT->isChecked();
     filter.checkCk = CheckCK->isChecked();
     filter.checkTm = CheckTM->isChecked();
@@ -63,7 +56,7 @@ std::optional<BatteryFilter> TFormKKB::readFilter() {
         QCheckBox* check;
         QLineEdit* box;
         std::string BatteryFilter::*text;
-    } boxes[] = {{CheckST, Edit1, &BatteryFilter::stationText},
+    } boxes[] = {{filters_.CheckST, filters_.Edit1, &BatteryFilter::stationText},
                  {CheckCBAT, EditC, &BatteryFilter::capacityText},
                  {CheckCK, EditCK, &BatteryFilter::cyclesText},
                  {CheckTM, EditY, &BatteryFilter::ageText}};

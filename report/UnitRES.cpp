@@ -42,13 +42,7 @@ TFormRES::TFormRES(TForm1& frame, ReportClock clock)
 }
 
 void TFormRES::createControls() {
-    const BatteryFilterControls filters =
-        createBatteryFilterControls(this, {8, 8}, {8, 40, 140, 150});
-    CheckST = filters.CheckST;
-    Edit1 = filters.Edit1;
-    RadioTIPBox = filters.RadioTIPBox;
-    RadioTIP = filters.RadioTIP.widget;
-    typeChoice_ = filters.RadioTIP.choice;
+    filters_ = createBatteryFilterControls(this, {8, 8}, {8, 40, 140, 150});
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName("Panel1");
@@ -88,9 +82,7 @@ void TFormRES::createCharts() {
 ForecastFilter TFormRES::readFilter() const {
     ForecastFilter filter;
     BatteryFilter& battery = filter.battery;
-    battery.checkSt = CheckST->isChecked();
-    battery.stationText = cp1251::fromQStringReplacing(Edit1->text());
-    battery.typeCode = std::max(0, typeChoice_->checkedId());
+    ReadBatteryFilterControls(filters_, battery);
     battery.capacityText = cp1251::fromQStringReplacing(EditC->text());
     battery.cyclesText = cp1251::fromQStringReplacing(EditCK->text());
     battery.ageText = cp1251::fromQStringReplacing(EditY->text());

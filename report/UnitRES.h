@@ -2,6 +2,7 @@
 
 #include "forecast_report.h"
 #include "report_clock.h"
+#include "report_controls.h"
 #include "report_window.h"
 
 #include <optional>
@@ -44,11 +45,7 @@ class TFormRES : public ReportWindow {
     ForecastRun run_;
     ForecastSettings settings_;
 
-    QCheckBox* CheckST = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QGroupBox* RadioTIPBox = nullptr;
-    QWidget* RadioTIP = nullptr;
-    QButtonGroup* typeChoice_ = nullptr;
+    BatteryFilterControls filters_;  // CheckST, Edit1, RadioTIP
     QWidget* Panel1 = nullptr;
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;

@@ -12,6 +12,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "battery_report.h"
+#include "cp1251_codec.h"
+
 namespace orv::report {
 
 ReportPeriodControls createReportPeriod(QWidget* parent) {
@@ -40,6 +45,12 @@ BatteryFilterControls createBatteryFilterControls(QWidget* parent, QPoint statio
                           QStringLiteral("Li-Ion"), QStringLiteral("Доливной")});
     layout->addWidget(controls.RadioTIP.widget);
     return controls;
+}
+
+void ReadBatteryFilterControls(const BatteryFilterControls& controls, BatteryFilter& filter) {
+    filter.checkSt = controls.CheckST->isChecked();
+    filter.stationText = cp1251::fromQStringReplacing(controls.Edit1->text());
+    filter.typeCode = std::max(0, controls.RadioTIP.choice->checkedId());
 }
 
 SortControls createSortControls(QWidget* parent, QRect place) {

@@ -20,6 +20,8 @@ class QWidget;
 // Controls that several report windows share, built from the common ones.
 namespace orv::report {
 
+struct BatteryFilter;
+
 // "Начало отчета" and "Конец отчета": Label2 over DateTimePicker1 (1 January 2013) and Label1
 // over DateTimePicker2 (today), at the top left of the window.
 struct ReportPeriodControls {
@@ -49,6 +51,8 @@ struct BatteryFilterControls {
     RadioGroup RadioTIP;
 };
 BatteryFilterControls createBatteryFilterControls(QWidget* parent, QPoint station, QRect types);
+// Whether CheckST is on, the station text (a character Windows-1251 lacks replaced) and the type.
+void ReadBatteryFilterControls(const BatteryFilterControls& controls, BatteryFilter& filter);
 
 // A report table's view: grid, whole rows selected, nothing editable, no row header, headers
 // that sort on a click (the caller connects sectionClicked).
