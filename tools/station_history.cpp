@@ -324,6 +324,11 @@ class HistoryGenerator {
         return std::clamp(worn + noise, 0.3, 1.1);
     }
 
+    // A control discharge at a fifth of the nominal capacity lasts 300 minutes when it is whole.
+    std::uint32_t dischargeMinutes(Lamp& lamp, Stamp at) {
+        return static_cast<std::uint32_t>(std::lround(300.0 * capacityShare(lamp, at)));
+    }
+
     static CapacityTestRow capacityTest(Lamp& lamp, Stamp at, std::uint32_t current,
                                         std::uint32_t minutesOfDischarge) {
         RandomStream& random = lamp.random;
@@ -359,8 +364,12 @@ class HistoryGenerator {
         record(lamp, at, code::kControlDischarge, kPlaceTesting, static_cast<int>(current),
                batteryVoltage(lamp, 300, 500));
 
-        const auto minutesOfDischarge =
-            static_cast<std::uint32_t>(std::lround(300.0 * capacityShare(lamp, at)));
+        auto minutesOfDischarge = dischargeMinutes(lamp, at);
+        if (lamp.replacedBatteryInUse &&
+            at + minutes(minutesOfDischarge) >= lamp.battery.installedAt) {
+            // A test that ends after the battery was changed is the new battery's.
+            minutesOfDischarge = dischargeMinutes(lamp, lamp.battery.installedAt);
+        }
         at += minutes(minutesOfDischarge);
         CapacityTestRow test = capacityTest(lamp, at, current, minutesOfDischarge);
         record(lamp, at, code::kControlDischargeDone, kPlaceTesting, static_cast<int>(test.cacc),
