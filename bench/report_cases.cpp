@@ -210,7 +210,10 @@ RatioCase ReportBench::batteryLife(const char* name) {
     auto& window = ownedWindow<report::TFormRES>(form_.get(), "FormRES");
     const QDate lastDay = dateOf(SingleValue(bare_, "SELECT MAX(DATE) FROM accumdis"));
     window.setClock([lastDay] { return QDateTime(lastDay, QTime(12, 0)); });
-    return {name, kReportTarget, bareFetchOf(report::BuildForecastStatement({})),
+    const report::ForecastStatements statements = report::BuildForecastStatements({});
+    TimedRun batteries = bareFetchOf(statements.batteries);
+    TimedRun tests = bareFetchOf(statements.tests);
+    return {name, kReportTarget, [batteries, tests] { return batteries() + tests(); },
             timedClick([&window] { window.BitBtn1Click(); })};
 }
 

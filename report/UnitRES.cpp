@@ -93,7 +93,7 @@ ForecastFilter TFormRES::readFilter() const {
 void TFormRES::BitBtn1Click() {
     const ForecastFilter filter = readFilter();
     settings_ = ReadForecastSettings(filter);
-    const std::string statement = BuildForecastStatement(filter);
+    const ForecastStatements statements = BuildForecastStatements(filter);
     const QDate today = clock_().date();
 
     frame_.SetReportName(kForecastReportName);
@@ -104,7 +104,7 @@ void TFormRES::BitBtn1Click() {
     run_ = {};
     frame_.RunRowLoader(
         [&](MysqlConnection* db, ReportTable& table) {
-            return LoadForecastRows(db, statement, settings_, today, run_, table);
+            return LoadForecastRows(db, statements, settings_, today, run_, table);
         },
         TForm1::RowCounting::Counts);
     for (const std::string& line : ForecastMonthLines(run_.plan)) {

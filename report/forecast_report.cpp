@@ -9,24 +9,12 @@
 namespace orv::report {
 namespace {
 
-// Fields of the statement.
-enum Field : unsigned {
-    kId,
-    kTabNum,
-    kType,
-    kInstalledDate,
-    kInstalledTime,
-    kCycles,
-    kStation,
-    kTestDate,
-    kTestTime,
-    kTestPercent
+// Fields of the two statements.
+enum BatteryField : unsigned { kTabNum, kType, kInstalledDate, kInstalledTime, kCycles, kStation };
+enum TestField : unsigned { kTestLamp, kTestDate, kTestTime, kTestPercent };
 
-};
-
-constexpr const char* kSelect =
-    "SELECT b.DATA_ID, b.TabNum, b.TIP, b.DATESMB, b.TIMESMB, b.KZR, b.ST, a.Date, a.Time, "
-    "a.Proc FROM battall b LEFT JOIN accumdis a ON a.TabNum = b.TabNum";
+constexpr const char* kBatteries = "SELECT TabNum, TIP, DATESMB, TIMESMB, KZR, ST FROM battall";
+constexpr const char* kTests = "SELECT TabNum, Date, Time, Proc FROM accumdis ;";
 
 // A whole number of exactly `count` digits at `pos`, or -1.
 int digitsAt(std::string_view text, std::size_t pos, std::size_t count) {
@@ -127,19 +115,19 @@ ForecastSettings ReadForecastSettings(const ForecastFilter& filter) {
     return settings;
 }
 
-std::string BuildForecastStatement(const ForecastFilter& filter) {
-    std::string sql = kSelect;
+ForecastStatements BuildForecastStatements(const ForecastFilter& filter) {
+    std::string batteries = kBatteries;
     const char* joint = " WHERE ";
     if (filter.battery.checkSt) {
-        sql +=
-            joint + std::string("b.ST = ") + std::to_string(ReadForecastSettings(filter).station);
+        batteries +=
+            joint + std::string("ST = ") + std::to_string(ReadForecastSettings(filter).station);
         joint = " AND ";
     }
     if (filter.battery.typeCode != 0) {
-        sql += joint + std::string("b.TIP = ") + std::to_string(filter.battery.typeCode);
+        batteries += joint + std::string("TIP = ") + std::to_string(filter.battery.typeCode);
     }
-    sql += " ;";
-    return sql;
+    batteries += " ;";
+    return {std::move(batteries), kTests};
 }
 
 const std::vector<ReportColumn>& forecastReportColumns() {
@@ -187,50 +175,45 @@ std::vector<std::string> ForecastMonthLines(const ForecastPlan& plan) {
     return lines;
 }
 
-BatteryHistory& BatteryHistoryCollector::battery(std::string_view id,
-                                                 const orv::StoredResult& result) {
-    if (!batteries_.empty() && id == lastId_) {
-        return batteries_[lastIndex_];
+void BatteryHistoryCollector::addBattery(const orv::StoredResult& result) {
+    BatteryHistory& battery = batteries_.emplace_back();
+    const auto text = [&result](unsigned field) {
+        return std::string(result.cell(field).value_or(""));
+    };
+    battery.tabNum = text(kTabNum);
+    battery.type = text(kType);
+    battery.installedText = text(kInstalledDate);
+    battery.station = text(kStation);
+    battery.installed = serverDate(result.cell(kInstalledDate));
+    battery.installedSecond = serverSecond(result.cell(kInstalledTime));
+    battery.cycles = wholeCell(result.cell(kCycles));
+    if (result.cell(kTabNum)) {
+        indexOfLamp_.emplace(battery.tabNum, batteries_.size() - 1);
     }
-    lastId_.assign(id);
-    const auto [found, added] = indexOfId_.try_emplace(lastId_, batteries_.size());
-    lastIndex_ = found->second;
-    if (added) {
-        BatteryHistory& fresh = batteries_.emplace_back();
-        const auto text = [&result](unsigned field) {
-            return std::string(result.cell(field).value_or(""));
-        };
-        fresh.tabNum = text(kTabNum);
-        fresh.type = text(kType);
-        fresh.installedText = text(kInstalledDate);
-        fresh.station = text(kStation);
-        fresh.installed = serverDate(result.cell(kInstalledDate));
-        fresh.installedSecond = serverSecond(result.cell(kInstalledTime));
-        fresh.cycles = wholeCell(result.cell(kCycles));
-    }
-    return batteries_[lastIndex_];
 }
 
-void BatteryHistoryCollector::take(const orv::StoredResult& result) {
-    BatteryHistory& history = battery(result.cell(kId).value_or(""), result);
+void BatteryHistoryCollector::addTest(const orv::StoredResult& result) {
+    const auto found = indexOfLamp_.find(result.cell(kTestLamp).value_or(""));
+    if (found == indexOfLamp_.end() || !result.cell(kTestLamp)) {
+        return;
+    }
     const QDate date = serverDate(result.cell(kTestDate));
     const std::optional<long long> percent = wholeCell(result.cell(kTestPercent));
     if (date.isValid() && percent) {
-        history.tests.push_back(
+        batteries_[found->second].tests.push_back(
             {date, serverSecond(result.cell(kTestTime)), static_cast<int>(*percent)});
     }
 }
 
-void BatteryHistoryCollector::clear() {
-    batteries_.clear();
-    indexOfId_.clear();
-    lastId_.clear();
+void BatteryHistoryCollector::clearTests() {
+    for (BatteryHistory& battery : batteries_) {
+        battery.tests.clear();
+    }
 }
 
 std::vector<BatteryHistory> BatteryHistoryCollector::release() {
-    std::vector<BatteryHistory> taken = std::move(batteries_);
-    clear();
-    return taken;
+    indexOfLamp_.clear();
+    return std::move(batteries_);
 }
 
 void AppendForecastRows(const ForecastRun& run, ReportTable& table) {
@@ -261,18 +244,27 @@ void AppendForecastRows(const ForecastRun& run, ReportTable& table) {
     }
 }
 
-LoadResult LoadForecastRows(orv::MysqlConnection* connection, std::string_view statement,
+LoadResult LoadForecastRows(orv::MysqlConnection* connection, const ForecastStatements& statements,
                             const ForecastSettings& settings, const QDate& today, ForecastRun& run,
                             ReportTable& table) {
     run = {};
     LoadResult loaded;
     BatteryHistoryCollector collector;
-    // Streamed: the tests of every battery come by the hundred thousand, and the collector
-    // keeps of each only its date and percent.
+    std::optional<StoredResult> batteries =
+        RunReportStatement(connection, statements.batteries, loaded);
+    if (!batteries) {
+        return loaded;
+    }
+    while (batteries->next()) {
+        collector.addBattery(*batteries);
+    }
+    batteries.reset();
+    // Streamed: the tests come by the hundred thousand, and of each only its date and percent
+    // are kept.
     const bool complete = StreamReportRows(
-        connection, statement, loaded,
-        [&collector](const orv::StoredResult& result) { collector.take(result); },
-        [&collector] { collector.clear(); });
+        connection, statements.tests, loaded,
+        [&collector](const orv::StoredResult& result) { collector.addTest(result); },
+        [&collector] { collector.clearTests(); });
     if (!complete) {
         return loaded;
     }

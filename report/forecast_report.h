@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,8 +15,8 @@
 #include "row_loader.h"
 
 // The battery wear plan: which batteries reach a limit of the battery condition report within
-// the horizon, and when. One streamed statement brings every battery with the capacity tests of
-// its lamp; the forecast is computed here, on the client.
+// the horizon, and when. The forecast is computed here, on the client, in one streamed pass over
+// the capacity tests.
 namespace orv::report {
 
 inline constexpr const char* kForecastReportName = "sRES";
@@ -34,7 +35,14 @@ struct ForecastSettings {
 };
 ForecastSettings ReadForecastSettings(const ForecastFilter& filter);
 
-std::string BuildForecastStatement(const ForecastFilter& filter);
+// The batteries, narrowed by station and type, and every capacity test: the tests are read once,
+// as they lie, and matched to their lamps' batteries on the client, which is much quicker than
+// the server joining them.
+struct ForecastStatements {
+    std::string batteries;
+    std::string tests;
+};
+ForecastStatements BuildForecastStatements(const ForecastFilter& filter);
 
 const std::vector<ReportColumn>& forecastReportColumns();
 
@@ -45,21 +53,24 @@ std::string forecastTitleLine();
 // "03.2027: 3 батарей (Ni-Cd 2, Li-Ion 1)".
 std::vector<std::string> ForecastMonthLines(const ForecastPlan& plan);
 
-// Receives the statement's rows in any order and gathers each battery's tests.
+// Gathers the batteries, then the tests of their lamps, in any order; a test of a lamp without a
+// battery is left out.
 class BatteryHistoryCollector {
   public:
-    void take(const orv::StoredResult& result);
-    void clear();
+    void addBattery(const orv::StoredResult& result);
+    void addTest(const orv::StoredResult& result);
+    void clearTests();
     std::vector<BatteryHistory> release();
 
   private:
-    BatteryHistory& battery(std::string_view id, const orv::StoredResult& result);
-
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
     std::vector<BatteryHistory> batteries_;
-    std::unordered_map<std::string, std::size_t> indexOfId_;
-    // The rows of one battery mostly come together: the last one found is tried first.
-    std::string lastId_;
-    std::size_t lastIndex_ = 0;
+    std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> indexOfLamp_;
 };
 
 // What a build leaves for the charts: the batteries of the plan with their tests, and the plan.
@@ -68,9 +79,10 @@ struct ForecastRun {
     ForecastPlan plan;
 };
 
-// Streams the statement, forecasts every battery and appends one row per battery of the plan,
-// soonest first. Without a connection or on an error nothing is appended and `run` is empty.
-LoadResult LoadForecastRows(orv::MysqlConnection* connection, std::string_view statement,
+// Reads the batteries, streams the tests, forecasts every battery and appends one row per battery
+// of the plan, soonest first. Without a connection or on an error nothing is appended and `run`
+// is empty.
+LoadResult LoadForecastRows(orv::MysqlConnection* connection, const ForecastStatements& statements,
                             const ForecastSettings& settings, const QDate& today, ForecastRun& run,
                             ReportTable& table);
 

@@ -214,10 +214,7 @@ TEST(ForecastRows, TheRowsShowThePlanSoonestFirst) {
                                         "  3.04", "100", "2026-09-17", cp("ёмкость"), "2"}));
 }
 
-TEST(ForecastStatement, StationAndTypeNarrowTheBatteries) {
-    constexpr const char* kSelect =
-        "SELECT b.DATA_ID, b.TabNum, b.TIP, b.DATESMB, b.TIMESMB, b.KZR, b.ST, a.Date, a.Time, "
-        "a.Proc FROM battall b LEFT JOIN accumdis a ON a.TabNum = b.TabNum";
+TEST(ForecastStatement, StationAndTypeNarrowTheBatteriesAndEveryTestIsRead) {
     struct Case {
         bool checkSt;
         std::string station;
@@ -226,16 +223,19 @@ TEST(ForecastStatement, StationAndTypeNarrowTheBatteries) {
     };
     const Case cases[] = {
         {false, "1", 0, " ;"},
-        {true, "7a", 0, " WHERE b.ST = 7 ;"},
-        {false, "7", 2, " WHERE b.TIP = 2 ;"},
-        {true, "\" OR 1=1", 4, " WHERE b.ST = 0 AND b.TIP = 4 ;"},
+        {true, "7a", 0, " WHERE ST = 7 ;"},
+        {false, "7", 2, " WHERE TIP = 2 ;"},
+        {true, "\" OR 1=1", 4, " WHERE ST = 0 AND TIP = 4 ;"},
     };
     for (const Case& c : cases) {
         ForecastFilter filter;
         filter.battery.checkSt = c.checkSt;
         filter.battery.stationText = c.station;
         filter.battery.typeCode = c.type;
-        EXPECT_EQ(BuildForecastStatement(filter), kSelect + c.rest);
+        const ForecastStatements statements = BuildForecastStatements(filter);
+        EXPECT_EQ(statements.batteries,
+                  "SELECT TabNum, TIP, DATESMB, TIMESMB, KZR, ST FROM battall" + c.rest);
+        EXPECT_EQ(statements.tests, "SELECT TabNum, Date, Time, Proc FROM accumdis ;");
     }
 }
 
