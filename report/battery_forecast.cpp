@@ -26,24 +26,25 @@ QDate daysAfter(const QDate& origin, double days) {
     return origin.addDays(static_cast<qint64>(std::clamp(days, -kFarDays, kFarDays)));
 }
 
-// Least squares over whole days since the first test's day.
-std::optional<CapacityTrend> fitTrend(const std::vector<const CapacityTest*>& tests) {
-    if (static_cast<int>(tests.size()) < kLeastTestsForTrend) {
+// Least squares over whole days since `origin`, the first test's day, through the battery's own
+// tests (`count` of them).
+std::optional<CapacityTrend> fitTrend(const BatteryHistory& battery, const QDate& origin,
+                                      int count) {
+    if (count < kLeastTestsForTrend) {
         return std::nullopt;
     }
-    QDate origin = tests.front()->date;
-    for (const CapacityTest* test : tests) {
-        origin = std::min(origin, test->date);
-    }
     double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (const CapacityTest* test : tests) {
-        const auto x = static_cast<double>(origin.daysTo(test->date));
+    for (const CapacityTest& test : battery.tests) {
+        if (!belongsTo(test, battery)) {
+            continue;
+        }
+        const auto x = static_cast<double>(origin.daysTo(test.date));
         sx += x;
-        sy += test->percent;
+        sy += test.percent;
         sxx += x * x;
-        sxy += x * test->percent;
+        sxy += x * test.percent;
     }
-    const auto n = static_cast<double>(tests.size());
+    const auto n = static_cast<double>(count);
     const double spread = n * sxx - sx * sx;
     if (spread <= 0) {
         return std::nullopt;  // every test on one day
@@ -66,23 +67,23 @@ std::optional<QDate> trendCrossing(const CapacityTrend& trend, int limit) {
 }
 
 void projectCapacity(const BatteryHistory& battery, int limit, BatteryForecast& forecast) {
-    std::vector<const CapacityTest*> used;
     const CapacityTest* latest = nullptr;
+    QDate origin;
     for (const CapacityTest& test : battery.tests) {
         if (!belongsTo(test, battery)) {
             continue;
         }
-        used.push_back(&test);
+        ++forecast.testsUsed;
+        origin = origin.isNull() ? test.date : std::min(origin, test.date);
         if (!latest || std::tie(test.date, test.second) > std::tie(latest->date, latest->second)) {
             latest = &test;
         }
     }
-    forecast.testsUsed = static_cast<int>(used.size());
     if (!latest) {
         return;
     }
     forecast.latestPercent = latest->percent;
-    forecast.trend = fitTrend(used);
+    forecast.trend = fitTrend(battery, origin, forecast.testsUsed);
     if (forecast.trend) {
         forecast.capacityDate = trendCrossing(*forecast.trend, limit);
     }
