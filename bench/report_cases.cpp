@@ -14,10 +14,12 @@
 #include "UnitKKB.h"
 #include "UnitLSVET.h"
 #include "UnitR.h"
+#include "UnitRES.h"
 #include "bare_fetch.h"
 #include "battery_report.h"
 #include "capacity_report.h"
 #include "event_report.h"
+#include "forecast_report.h"
 #include "peak_memory.h"
 #include "removed_lamps.h"
 #include "report_sort.h"
@@ -111,6 +113,7 @@ std::vector<TableRow> ReportBench::Run() {
         {"event report, 50000 rows", &ReportBench::eventReport},
         {"battery capacity, all tests", &ReportBench::capacityReport},
         {"battery condition, all batteries", &ReportBench::batteryReport},
+        {"battery life plan, all tests", &ReportBench::batteryLife},
         {"removed lamps, whole period", &ReportBench::removedLamps},
         {"employee search after removed lamps", &ReportBench::employeeSearch},
         {"sort by a text column", &ReportBench::sortByTextColumn},
@@ -199,6 +202,18 @@ RatioCase ReportBench::batteryReport(const char* name) {
     const std::string statement =
         report::BuildBatteryReport(report::BatteryFilter{}, QDateTime::currentDateTime()).statement;
     return {name, kReportTarget, bareFetchOf(statement),
+            timedClick([&window] { window.BitBtn1Click(); })};
+}
+
+// As of the generated station's last day, so that the plan holds what a station's would.
+RatioCase ReportBench::batteryLife(const char* name) {
+    auto& window = ownedWindow<report::TFormRES>(form_.get(), "FormRES");
+    const QDate lastDay = dateOf(SingleValue(bare_, "SELECT MAX(DATE) FROM accumdis"));
+    window.setClock([lastDay] { return QDateTime(lastDay, QTime(12, 0)); });
+    const report::ForecastStatements statements = report::BuildForecastStatements({});
+    TimedRun batteries = bareFetchOf(statements.batteries);
+    TimedRun tests = bareFetchOf(statements.tests);
+    return {name, kReportTarget, [batteries, tests] { return batteries() + tests(); },
             timedClick([&window] { window.BitBtn1Click(); })};
 }
 

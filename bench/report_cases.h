@@ -45,6 +45,7 @@ class ReportBench {
     RatioCase eventReport(const char* name);
     RatioCase capacityReport(const char* name);
     RatioCase batteryReport(const char* name);
+    RatioCase batteryLife(const char* name);
     RatioCase removedLamps(const char* name);
     RatioCase employeeSearch(const char* name);
     RatioCase sortByTextColumn(const char* name);

@@ -20,6 +20,7 @@
 #include "UnitLSVET.h"
 #include "UnitNOW.h"
 #include "UnitR.h"
+#include "UnitRES.h"
 #include "UnitWORK.h"
 #include "column_widths.h"
 #include "cp1251_codec.h"
@@ -135,6 +136,7 @@ void TForm1::createMenu() {
     QMenu* shortReport = menuBar()->addMenu(QStringLiteral("Кратк. отчёт"));
     addItem(shortReport, "Bat", QStringLiteral("Батареи"), &TForm1::BatClick);
     addItem(shortReport, "Rabota", QStringLiteral("Снятые светильники"), &TForm1::RabotaClick);
+    addItem(shortReport, "RES", QStringLiteral("Ресурс батарей"), &TForm1::RESClick);
     QMenu* report = menuBar()->addMenu(QStringLiteral("Отчёт"));
     addItem(report, "N3", QStringLiteral("События"), &TForm1::N3Click);
     addItem(report, "N1", QStringLiteral("Ёмкость батареи"), &TForm1::N1Click);
@@ -150,6 +152,7 @@ void TForm1::createReportWindows() {
     FormLSVET = new TFormLSVET(*this);
     FormWORK = new TFormWORK(*this);
     FormNOW = new TFormNOW(*this);
+    FormRES = new TFormRES(*this);
     viewer_ = new TextViewer(this);
 }
 
@@ -290,6 +293,10 @@ TablePrintout TForm1::printout() const {
     return {model_, LView->horizontalHeader(), notes.mid(0, reportTextLineCount_)};
 }
 
+int TForm1::currentReportRow() const {
+    return LView->currentIndex().isValid() ? LView->currentIndex().row() : -1;
+}
+
 bool TForm1::RequireConnection() {
     if (reportConnected_) {
         return true;
@@ -357,7 +364,7 @@ void TForm1::Timer2Timer() {
 void TForm1::OpenReportWindow(QWidget* window, int dx, int dy) {
     for (QWidget* other : {static_cast<QWidget*>(FormRAP), static_cast<QWidget*>(FormCACC),
                            static_cast<QWidget*>(FormKKB), static_cast<QWidget*>(FormLSVET),
-                           static_cast<QWidget*>(FormWORK)}) {
+                           static_cast<QWidget*>(FormWORK), static_cast<QWidget*>(FormRES)}) {
         if (other != window) {
             other->hide();
         }
@@ -388,6 +395,9 @@ void TForm1::RabotaClick() {
 }
 void TForm1::WORKERClick() {
     OpenReportWindow(FormWORK, 180, 50);
+}
+void TForm1::RESClick() {
+    OpenReportWindow(FormRES, 150, 50);
 }
 // The board stays open beside the report windows, so opening it hides none of them.
 void TForm1::NOWClick() {

@@ -38,6 +38,7 @@ class TFormKKB;
 class TFormLSVET;
 class TFormWORK;
 class TFormNOW;
+class TFormRES;
 
 // The main window of the report program: the connection, the menu that opens the report
 // windows, and the report frame that every report fills (table, text, name, row count).
@@ -74,6 +75,8 @@ class TForm1 : public QMainWindow {
     int reportRowCount() const { return reportRowCount_; }
     const ReportTable& reportTable() const { return table_; }
     const SortState& sortState() const { return sort_; }
+    // The row of the report table that holds the table's cursor; -1 when none does.
+    int currentReportRow() const;
     bool reportConnected() const { return reportConnected_; }
     MysqlConnection& reportDb() { return reportDb_; }
 
@@ -96,6 +99,7 @@ class TForm1 : public QMainWindow {
     void RabotaClick();
     void WORKERClick();
     void NOWClick();
+    void RESClick();
 
   signals:
     // "Подключить" replaced the report connection, perhaps by one to another server.
@@ -148,6 +152,7 @@ class TForm1 : public QMainWindow {
     TFormLSVET* FormLSVET = nullptr;
     TFormWORK* FormWORK = nullptr;
     TFormNOW* FormNOW = nullptr;
+    TFormRES* FormRES = nullptr;
 };
 
 }  // namespace orv::report

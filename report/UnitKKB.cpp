@@ -22,19 +22,7 @@ TFormKKB::TFormKKB(TForm1& frame, ReportClock clock)
 }
 
 void TFormKKB::createControls() {
-    CheckST = createCheckBox(this, "CheckST", QStringLiteral("Зар.ст"), false, {8, 8, 70, 22});
-    Edit1 = createEditBox(this, "Edit1", "1", {80, 8, 60, 22});
-
-    RadioTIPBox = new QGroupBox(QStringLiteral("Тип батареи"), this);
-    RadioTIPBox->setGeometry(8, 40, 140, 150);
-    auto* typeLayout = new QVBoxLayout(RadioTIPBox);
-    const RadioGroup types =
-        createRadioGroup(RadioTIPBox, "RadioTIP",
-                         {QStringLiteral("Все"), QStringLiteral("Ni-Cd"), QStringLiteral("Ni-Mh"),
-                          QStringLiteral("Li-Ion"), QStringLiteral("Доливной")});
-    typeLayout->addWidget(types.widget);
-    RadioTIP = types.widget;
-    typeChoice_ = types.choice;
+    filters_ = createBatteryFilterControls(this, {8, 8}, {8, 40, 140, 150});
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName("Panel1");
@@ -60,8 +48,7 @@ void TFormKKB::createControls() {
 
 std::optional<BatteryFilter> TFormKKB::readFilter() {
     BatteryFilter filter;
-    filter.checkSt = CheckST->isChecked();
-    filter.typeCode = std::max(0, typeChoice_->checkedId());
+    ReadBatteryFilterControls(filters_, filter);
     filter.checkCbat = CheckCBAT->isChecked();
     filter.checkCk = CheckCK->isChecked();
     filter.checkTm = CheckTM->isChecked();
@@ -69,7 +56,7 @@ std::optional<BatteryFilter> TFormKKB::readFilter() {
         QCheckBox* check;
         QLineEdit* box;
         std::string BatteryFilter::*text;
-    } boxes[] = {{CheckST, Edit1, &BatteryFilter::stationText},
+    } boxes[] = {{filters_.CheckST, filters_.Edit1, &BatteryFilter::stationText},
                  {CheckCBAT, EditC, &BatteryFilter::capacityText},
                  {CheckCK, EditCK, &BatteryFilter::cyclesText},
                  {CheckTM, EditY, &BatteryFilter::ageText}};

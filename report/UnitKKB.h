@@ -2,6 +2,7 @@
 
 #include "battery_report.h"
 #include "report_clock.h"
+#include "report_controls.h"
 #include "report_window.h"
 
 #include <optional>
@@ -35,11 +36,7 @@ class TFormKKB : public ReportWindow {
     TForm1& frame_;
     ReportClock clock_;
 
-    QLineEdit* Edit1 = nullptr;
-    QCheckBox* CheckST = nullptr;
-    QGroupBox* RadioTIPBox = nullptr;
-    QWidget* RadioTIP = nullptr;
-    QButtonGroup* typeChoice_ = nullptr;
+    BatteryFilterControls filters_;  // CheckST, Edit1, RadioTIP
     QWidget* Panel1 = nullptr;
     QLabel* Label2 = nullptr;
     QCheckBox* CheckCBAT = nullptr;

@@ -12,6 +12,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "battery_report.h"
+#include "cp1251_codec.h"
+
 namespace orv::report {
 
 ReportPeriodControls createReportPeriod(QWidget* parent) {
@@ -24,6 +29,28 @@ ReportPeriodControls createReportPeriod(QWidget* parent) {
     period.DateTimePicker2 =
         createDatePicker(parent, "DateTimePicker2", QDate::currentDate(), {130, 26, 110, 24});
     return period;
+}
+
+BatteryFilterControls createBatteryFilterControls(QWidget* parent, QPoint station, QRect types) {
+    BatteryFilterControls controls;
+    controls.CheckST = createCheckBox(parent, "CheckST", QStringLiteral("Зар.ст"), false,
+                                      {station.x(), station.y(), 70, 22});
+    controls.Edit1 = createEditBox(parent, "Edit1", "1", {station.x() + 72, station.y(), 60, 22});
+    controls.RadioTIPBox = new QGroupBox(QStringLiteral("Тип батареи"), parent);
+    controls.RadioTIPBox->setGeometry(types);
+    auto* layout = new QVBoxLayout(controls.RadioTIPBox);
+    controls.RadioTIP =
+        createRadioGroup(controls.RadioTIPBox, "RadioTIP",
+                         {QStringLiteral("Все"), QStringLiteral("Ni-Cd"), QStringLiteral("Ni-Mh"),
+                          QStringLiteral("Li-Ion"), QStringLiteral("Доливной")});
+    layout->addWidget(controls.RadioTIP.widget);
+    return controls;
+}
+
+void ReadBatteryFilterControls(const BatteryFilterControls& controls, BatteryFilter& filter) {
+    filter.checkSt = controls.CheckST->isChecked();
+    filter.stationText = cp1251::fromQStringReplacing(controls.Edit1->text());
+    filter.typeCode = std::max(0, controls.RadioTIP.choice->checkedId());
 }
 
 SortControls createSortControls(QWidget* parent, QRect place) {

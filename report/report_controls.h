@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -12,11 +13,14 @@ class QDateEdit;
 class QGroupBox;
 class QAbstractItemModel;
 class QLabel;
+class QLineEdit;
 class QTableView;
 class QWidget;
 
 // Controls that several report windows share, built from the common ones.
 namespace orv::report {
+
+struct BatteryFilter;
 
 // "Начало отчета" and "Конец отчета": Label2 over DateTimePicker1 (1 January 2013) and Label1
 // over DateTimePicker2 (today), at the top left of the window.
@@ -36,6 +40,19 @@ struct SortControls {
     QCheckBox* SortIND = nullptr;
 };
 SortControls createSortControls(QWidget* parent, QRect place);
+
+// The battery reports' filters: the check box CheckST "Зар.ст" with the station box Edit1 ("1")
+// at `station`, and the group "Тип батареи" with the radio group RadioTIP ("Все", "Ni-Cd",
+// "Ni-Mh", "Li-Ion", "Доливной"; the index is the type code) at `types`.
+struct BatteryFilterControls {
+    QCheckBox* CheckST = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QGroupBox* RadioTIPBox = nullptr;
+    RadioGroup RadioTIP;
+};
+BatteryFilterControls createBatteryFilterControls(QWidget* parent, QPoint station, QRect types);
+// Whether CheckST is on, the station text (a character Windows-1251 lacks replaced) and the type.
+void ReadBatteryFilterControls(const BatteryFilterControls& controls, BatteryFilter& filter);
 
 // A report table's view: grid, whole rows selected, nothing editable, no row header, headers
 // that sort on a click (the caller connects sectionClicked).

@@ -65,6 +65,13 @@ constexpr SheetColumn kLampsOut[] = {
     {kText, 90},   {kNumber, 60}, {kNumber, 60}, {kFramed, 90}, {kFramed, 65}, {kFramed, 65},
 };
 
+// Battery life: lamp, type, installed, tests, latest %, loss a month, cycles, replace by ("сейчас"
+// stays a text), reason, station. The decimals stay texts: the writer's numbers are whole.
+constexpr SheetColumn kBatteryLife[] = {
+    {kFramed, 70}, {kText, 60},   {kDate, 70}, {kNumber, 50}, {kText, 50},
+    {kText, 80},   {kNumber, 60}, {kDate, 70}, {kText, 70},   {kNumber, 0},
+};
+
 struct SheetLayout {
     std::string_view reportName;
     std::span<const SheetColumn> columns;  // exported columns 0, 1, ... in order
@@ -73,6 +80,7 @@ struct SheetLayout {
 constexpr SheetLayout kLayouts[] = {
     {"sBAT", kBatteryCondition}, {"sEVENT", kEvents},      {"sCACC", kBatteryCapacity},
     {"sWORK", kEmployees},       {"sLOSS", kRemovedLamps}, {"sNOW", kLampsOut},
+    {"sRES", kBatteryLife},
 };
 
 }  // namespace

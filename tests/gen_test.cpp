@@ -281,6 +281,46 @@ TEST_F(GeneratedHistory, BatteryTablesHaveOneRowPerLampAndAgreeWithTheTests) {
     EXPECT_GT(untested, 0);
 }
 
+// Capacity falls with charge cycles, faster for the refillable type than for Ni-Cd, and a battery
+// changed during the period tests better than the worn one before it.
+TEST(GeneratedBatteries, CapacityFadesWithCyclesAndAChangedBatteryStartsAgain) {
+    HistoryOptions options = gen::defaultHistoryOptions(300, 60, kLastDay);
+    options.testsPerLamp = 10;
+    const StationHistory h = gen::generateHistoryInMemory(options);
+
+    std::map<int, std::pair<double, int>> lossPerCycle;  // by type: sum and count
+    int changed = 0;
+    for (const gen::BatterySummaryRow& battery : h.batterySummaries) {
+        if (battery.kzr && battery.proc && *battery.kzr >= 100) {
+            auto& [sum, count] = lossPerCycle[battery.tip];
+            sum += (100.0 - *battery.proc) / *battery.kzr;
+            ++count;
+        }
+        if (battery.installedAt <= options.periodStart()) {
+            continue;
+        }
+        int bestBefore = -1, worstAfter = 1000;
+        for (const gen::CapacityTestRow& test : h.capacityTests) {
+            if (test.tabNum == battery.tabNum) {
+                int& bound = test.at < battery.installedAt ? bestBefore : worstAfter;
+                bound = test.at < battery.installedAt ? std::max(bound, test.proc)
+                                                      : std::min(bound, test.proc);
+            }
+        }
+        if (bestBefore >= 0 && worstAfter < 1000) {
+            ++changed;
+            EXPECT_GT(worstAfter, bestBefore) << battery.tabNum;
+        }
+    }
+    EXPECT_GT(changed, 0);
+    const auto mean = [&lossPerCycle](int type) {
+        const auto& [sum, count] = lossPerCycle[type];
+        return count > 0 ? sum / count : 0.0;
+    };
+    EXPECT_GT(mean(1), 0.0);
+    EXPECT_GT(mean(4), 1.5 * mean(1));
+}
+
 TEST_F(GeneratedHistory, TheSeedAloneDecidesTheHistory) {
     EXPECT_TRUE(gen::generateHistoryInMemory(smallStation()) == history());
     const StationHistory other = gen::generateHistoryInMemory(smallStation(8));

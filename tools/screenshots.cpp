@@ -6,14 +6,17 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Unit1.h"
 #include "UnitNOW.h"
 #include "UnitR.h"
+#include "UnitRES.h"
 #include "messages.h"
 #include "window_lookup.h"
 // Both programs call their main window's unit Unit1: the administration program's by its path.
@@ -101,6 +104,49 @@ bool reportBoard(const QDir& folder) {
     return save(board, folder, "orv_report_board.png");
 }
 
+// The battery life plan of the demo station with its defaults, the chart of the first battery
+// whose capacity trend sets a date still to come, and the months of the plan.
+bool reportBatteryLife(const QDir& folder) {
+    orv::report::TForm1 form;
+    form.resize(1100, 640);
+    form.show();
+    orv::control<QPushButton>(&form, "BitBtn3").click();
+    form.Timer1Timer();
+    form.RESClick();
+    auto& window = orv::ownedWindow<orv::report::TFormRES>(&form, "FormRES");
+    orv::control<QPushButton>(&window, "BitBtn1").click();
+    form.Timer2Timer();
+    const auto& entries = window.lastRun().plan.entries;
+    const QDate today = QDate::currentDate();
+    const auto chosen = std::find_if(entries.begin(), entries.end(), [&today](const auto& entry) {
+        return entry.forecast.reason == orv::report::ReplaceReason::Capacity &&
+               entry.forecast.trend && !entry.forecast.dueBy(today);
+    });
+    if (chosen == entries.end()) {
+        std::fprintf(stderr, "screenshots: no battery of the plan has a capacity trend\n");
+        return false;
+    }
+    auto& table = orv::control<QTableView>(&form, "LView");
+    table.setCurrentIndex(table.model()->index(static_cast<int>(chosen - entries.begin()), 1));
+    table.scrollTo(table.currentIndex());
+    if (!save(form, folder, "orv_report_resource.png")) {
+        return false;
+    }
+    orv::MessageRecorder recorder;
+    orv::control<QPushButton>(&window, "BitBtn2").click();
+    recorder.fileNames = {folder.filePath("orv_report_resource_chart.png"),
+                          folder.filePath("orv_report_resource_months.png")};
+    orv::control<QPushButton>(&window, "BitBtn3").click();
+    orv::control<QTabWidget>(&window, "PageCharts").setCurrentIndex(1);
+    orv::control<QPushButton>(&window, "BitBtn3").click();
+    if (!recorder.shown.empty()) {
+        std::fprintf(stderr, "screenshots: %s\n", qPrintable(recorder.texts().join(" ")));
+        return false;
+    }
+    std::printf("screenshots: the battery chart and the months of the plan\n");
+    return true;
+}
+
 // The administration program connected, and its employee register listing the station's
 // employees with the first one copied into the boxes, as after a click on it.
 bool adminWithRegister(const QDir& folder) {
@@ -148,7 +194,8 @@ int main(int argc, char* argv[]) {
     const QDir output(folder.absolutePath());
     QDir::setCurrent(scratch.path());
     const bool report = reportWithEvents(output) && reportBoard(output);
+    const bool batteryLife = reportBatteryLife(output);
     const bool admin = adminWithRegister(output);
     const bool patch = patchWindow(output);
-    return report && admin && patch ? 0 : 1;
+    return report && batteryLife && admin && patch ? 0 : 1;
 }

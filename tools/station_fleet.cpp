@@ -24,10 +24,10 @@ constexpr int kInstallationYears = 5;
 constexpr int kSampleLampTarget = 20;
 
 constexpr std::array<BatteryModel, 4> kBatteryModels = {{
-    {BatteryType::NiCd, 10000, 3600, 3, 0.06},
-    {BatteryType::NiMh, 11000, 3600, 3, 0.055},
-    {BatteryType::LiIon, 6600, 3700, 1, 0.04},
-    {BatteryType::Refillable, 8000, 4000, 2, 0.07},
+    {BatteryType::NiCd, 10000, 3600, 3, 0.00025},
+    {BatteryType::NiMh, 11000, 3600, 3, 0.0004},
+    {BatteryType::LiIon, 6600, 3700, 1, 0.0003},
+    {BatteryType::Refillable, 8000, 4000, 2, 0.0007},
 }};
 // How common each model is among the lamps, in the order above.
 constexpr std::array<unsigned, kBatteryModels.size()> kBatteryWeights = {35, 30, 25, 10};
@@ -191,7 +191,7 @@ class FleetBuilder {
         if (random.chance(0.05)) {
             battery.healthWhenNew -= 0.25;  // a weak cell from the start
         }
-        battery.wearPerYear = battery.model->wearPerYear * (0.7 + 0.7 * random.unit());
+        battery.wearPerCycle = battery.model->wearPerCycle * (0.7 + 0.7 * random.unit());
         if (random.chance(0.9)) {
             battery.number = 100000 + lamp.index;
         }

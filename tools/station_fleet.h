@@ -21,7 +21,7 @@ struct BatteryModel {
     std::uint32_t nominal;  // mAh
     std::uint32_t voltage;  // mV
     int cells;
-    double wearPerYear;  // capacity lost per year of service, as a fraction
+    double wearPerCycle;  // capacity lost per charge cycle, as a fraction
 };
 
 struct Employee {
@@ -35,7 +35,7 @@ struct Battery {
     const BatteryModel* model = nullptr;
     Stamp installedAt;
     double healthWhenNew = 1.0;
-    double wearPerYear = 0.0;
+    double wearPerCycle = 0.0;
     std::optional<int> number;
 };
 

@@ -34,8 +34,6 @@ constexpr double kLinkLossChance = 0.05;
 constexpr double kPowerFailureChance = 0.03;
 constexpr int kCapacityAlarmPercent = 80;
 constexpr double kSampledChargeChance = 0.25;
-// How long the batteries replaced during the period had served.
-constexpr double kReplacedBatteryYears = 4.5;
 
 // Charging place states written into event.PSTAT.
 enum PlaceState : std::uint32_t {
@@ -316,13 +314,19 @@ class HistoryGenerator {
         lamp.latestCharge = std::move(row);
     }
 
+    // A battery loses capacity with every charge cycle, at its own rate, and a test measures it
+    // with some scatter. A battery fitted during the period starts from its cycle count of 0.
     double capacityShare(Lamp& lamp, Stamp at) {
+        followBatteryChange(lamp, at);
         const Battery& battery = lamp.battery;
-        const double years = at < battery.installedAt
-                                 ? kReplacedBatteryYears
-                                 : (at - battery.installedAt).count() / (365.25 * 86400.0);
-        const double noise = static_cast<double>(lamp.random.between(-20, 20)) / 1000.0;
-        return std::clamp(battery.healthWhenNew - years * battery.wearPerYear + noise, 0.3, 1.1);
+        const double worn = battery.healthWhenNew - lamp.cycles * battery.wearPerCycle;
+        const double noise = static_cast<double>(lamp.random.between(-10, 10)) / 1000.0;
+        return std::clamp(worn + noise, 0.3, 1.1);
+    }
+
+    // A control discharge at a fifth of the nominal capacity lasts 300 minutes when it is whole.
+    std::uint32_t dischargeMinutes(Lamp& lamp, Stamp at) {
+        return static_cast<std::uint32_t>(std::lround(300.0 * capacityShare(lamp, at)));
     }
 
     static CapacityTestRow capacityTest(Lamp& lamp, Stamp at, std::uint32_t current,
@@ -360,8 +364,12 @@ class HistoryGenerator {
         record(lamp, at, code::kControlDischarge, kPlaceTesting, static_cast<int>(current),
                batteryVoltage(lamp, 300, 500));
 
-        const auto minutesOfDischarge =
-            static_cast<std::uint32_t>(std::lround(300.0 * capacityShare(lamp, at)));
+        auto minutesOfDischarge = dischargeMinutes(lamp, at);
+        if (lamp.replacedBatteryInUse &&
+            at + minutes(minutesOfDischarge) >= lamp.battery.installedAt) {
+            // A test that ends after the battery was changed is the new battery's.
+            minutesOfDischarge = dischargeMinutes(lamp, lamp.battery.installedAt);
+        }
         at += minutes(minutesOfDischarge);
         CapacityTestRow test = capacityTest(lamp, at, current, minutesOfDischarge);
         record(lamp, at, code::kControlDischargeDone, kPlaceTesting, static_cast<int>(test.cacc),
