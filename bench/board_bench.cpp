@@ -22,8 +22,8 @@
 #include "messages.h"
 #include "offscreen_windows.h"
 #include "ratio_table.h"
+#include "run_options.h"
 #include "schema_indexes.h"
-#include "whole_number.h"
 #include "window_lookup.h"
 
 namespace orv::bench {
@@ -175,22 +175,19 @@ class BoardBench {
 }  // namespace orv::bench
 
 int main(int argc, char** argv) {
-    std::string host = "127.0.0.1";
-    int rounds = 5;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string_view name = argv[i];
-        if (name == "--host") {
-            host = argv[i + 1];
-        } else if (name == "--rounds") {
-            rounds = orv::parseWholeNumber(argv[i + 1]).value_or(5);
-        }
+    orv::bench::RunOptions options;
+    options.rounds = 5;
+    if (!orv::bench::ReadRunOptions(argc, argv, false, options)) {
+        std::fputs("usage: orv_board_bench [--host HOST[:PORT]] [--rounds N]\n", stderr);
+        return 2;
     }
     const orv::bench::OffscreenWindows offscreen;
     QApplication application(argc, argv);
     try {
-        orv::bench::BoardBench bench(host);
-        std::cout << "Station: " << bench.Summary() << "; " << rounds << " rounds, medians.\n\n";
-        orv::bench::PrintRatioTable(std::cout, bench.Run(rounds));
+        orv::bench::BoardBench bench(options.host);
+        std::cout << "Station: " << bench.Summary() << "; " << options.rounds
+                  << " rounds, medians.\n\n";
+        orv::bench::PrintRatioTable(std::cout, bench.Run(options.rounds));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "orv_board_bench: %s\n", error.what());
         return 1;

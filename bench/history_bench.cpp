@@ -32,8 +32,8 @@
 #include "offscreen_windows.h"
 #include "ratio_table.h"
 #include "removed_lamps.h"
+#include "run_options.h"
 #include "schema_indexes.h"
-#include "whole_number.h"
 #include "window_lookup.h"
 
 namespace orv::bench {
@@ -260,24 +260,16 @@ class HistoryBench {
 }  // namespace orv::bench
 
 int main(int argc, char** argv) {
-    std::string host = "127.0.0.1";
-    int rounds = 3;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string_view name = argv[i];
-        if (name == "--host") {
-            host = argv[i + 1];
-        } else if (name == "--rounds") {
-            rounds = orv::parseWholeNumber(argv[i + 1]).value_or(0);
-        }
-    }
-    if (argc % 2 == 0 || rounds < 1) {
+    orv::bench::RunOptions options;
+    options.rounds = 3;
+    if (!orv::bench::ReadRunOptions(argc, argv, false, options)) {
         std::fputs("usage: orv_history_bench [--host HOST[:PORT]] [--rounds N]\n", stderr);
         return 2;
     }
     const orv::bench::OffscreenWindows offscreen;
     QApplication application(argc, argv);
     try {
-        orv::bench::HistoryBench bench(host, rounds);
+        orv::bench::HistoryBench bench(options.host, options.rounds);
         bench.measureReports(false);
         bench.buildIndexes();
         bench.measureReports(true);

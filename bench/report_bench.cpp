@@ -10,43 +10,15 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
-#include <string_view>
 
 #include "offscreen_windows.h"
 #include "report_cases.h"
-#include "whole_number.h"
-
-namespace {
-
-using orv::bench::BenchOptions;
-
-bool readOptions(int argc, char** argv, BenchOptions& options) {
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string_view name = argv[i];
-        const std::string_view value = argv[i + 1];
-        if (name == "--host") {
-            options.host = value;
-        } else if (name == "--rounds") {
-            const std::optional<int> rounds = orv::parseWholeNumber(value);
-            if (!rounds || *rounds < 1) {
-                return false;
-            }
-            options.rounds = *rounds;
-        } else if (name == "--only") {
-            options.only = value;
-        } else {
-            return false;
-        }
-    }
-    return argc % 2 == 1;
-}
-
-}  // namespace
+#include "run_options.h"
 
 int main(int argc, char** argv) {
-    BenchOptions options;
+    orv::bench::BenchOptions options;
     options.memoryProbe = ORV_BENCH_MEMORY_PROBE;
-    if (!readOptions(argc, argv, options)) {
+    if (!orv::bench::ReadRunOptions(argc, argv, true, options)) {
         std::fputs("usage: orv_report_bench [--host HOST[:PORT]] [--rounds N] [--only TEXT]\n",
                    stderr);
         return 2;

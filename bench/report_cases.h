@@ -13,6 +13,7 @@
 #include "mysql_connection.h"
 #include "ratio_table.h"
 #include "report_table.h"
+#include "run_options.h"
 
 namespace orv::report {
 class TForm1;
@@ -23,11 +24,8 @@ class TFormRAP;
 // windows, which stay hidden except for the showing case) against the bare client library.
 namespace orv::bench {
 
-struct BenchOptions {
-    std::string host = "127.0.0.1";  // without a port, MYSQL_TCP_PORT applies
-    int rounds = 5;
+struct BenchOptions : RunOptions {
     std::string memoryProbe;  // the orv_bench_memory program
-    std::string only;         // measure only the cases whose names contain it
 };
 
 class ReportBench {
