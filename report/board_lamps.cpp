@@ -1,61 +1,24 @@
 #include "board_lamps.h"
 
-#include <algorithm>
-#include <array>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
+
+#include "server_dates.h"
 
 namespace orv::report {
 namespace {
 
 constexpr BoardMoment kSecondsPerDay = 86400;
 
-std::optional<int> readNumber(std::string_view text) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// "a-b-c" or "a:b:c" split at the separator into three whole numbers.
-std::optional<std::array<int, 3>> readTriple(std::string_view text, char separator) {
-    std::array<int, 3> parts{};
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        const std::size_t end = i + 1 < parts.size() ? text.find(separator) : text.size();
-        if (end == std::string_view::npos) {
-            return std::nullopt;
-        }
-        const std::optional<int> value = readNumber(text.substr(0, end));
-        if (!value) {
-            return std::nullopt;
-        }
-        parts[i] = *value;
-        text.remove_prefix(std::min(text.size(), end + 1));
-    }
-    return parts;
-}
-
 }  // namespace
 
 std::optional<BoardMoment> ParseBoardMoment(std::string_view date, std::string_view time) {
-    const auto ymd = readTriple(date, '-');
-    const auto hms = readTriple(time, ':');
-    if (!ymd || !hms) {
+    const std::optional<std::chrono::sys_days> day = ParseServerDate(date);
+    const std::optional<int> second = ParseServerTime(time);
+    if (!day || !second) {
         return std::nullopt;
     }
-    const std::chrono::year_month_day day{std::chrono::year((*ymd)[0]),
-                                          std::chrono::month(static_cast<unsigned>((*ymd)[1])),
-                                          std::chrono::day(static_cast<unsigned>((*ymd)[2]))};
-    const auto [hours, minutes, seconds] = *hms;
-    if (!day.ok() || hours < 0 || hours > 23 || minutes < 0 || minutes > 59 || seconds < 0 ||
-        seconds > 59) {
-        return std::nullopt;
-    }
-    const BoardMoment days = std::chrono::sys_days(day).time_since_epoch().count();
-    return days * kSecondsPerDay + hours * 3600 + minutes * 60 + seconds;
+    return day->time_since_epoch().count() * kSecondsPerDay + *second;
 }
 
 std::string BoardMomentDate(BoardMoment moment) {

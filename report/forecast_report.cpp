@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "report_texts.h"
+#include "server_dates.h"
 #include "whole_number.h"
 
 namespace orv::report {
@@ -16,36 +17,17 @@ enum TestField : unsigned { kTestLamp, kTestDate, kTestTime, kTestPercent };
 constexpr const char* kBatteries = "SELECT TabNum, TIP, DATESMB, TIMESMB, KZR, ST FROM battall";
 constexpr const char* kTests = "SELECT TabNum, Date, Time, Proc FROM accumdis ;";
 
-// A whole number of exactly `count` digits at `pos`, or -1.
-int digitsAt(std::string_view text, std::size_t pos, std::size_t count) {
-    if (pos + count > text.size()) {
-        return -1;
-    }
-    int value = 0;
-    for (std::size_t i = pos; i < pos + count; ++i) {
-        if (text[i] < '0' || text[i] > '9') {
-            return -1;
-        }
-        value = value * 10 + (text[i] - '0');
-    }
-    return value;
-}
-
-// The server's YYYY-MM-DD; a null date for anything else.
+// The server's date; a null date for anything else.
 QDate serverDate(Cell cell) {
-    if (!cell || cell->size() != 10 || (*cell)[4] != '-' || (*cell)[7] != '-') {
-        return {};
-    }
-    return QDate(digitsAt(*cell, 0, 4), digitsAt(*cell, 5, 2), digitsAt(*cell, 8, 2));
+    constexpr qint64 kJulianDayOfEpoch = 2440588;  // 1970-01-01
+    const std::optional<std::chrono::sys_days> day = cell ? ParseServerDate(*cell) : std::nullopt;
+    return day ? QDate::fromJulianDay(day->time_since_epoch().count() + kJulianDayOfEpoch)
+               : QDate();
 }
 
-// The server's HH:MM:SS as seconds of the day; 0 for anything else.
+// The server's time as seconds of the day; 0 for anything else.
 int serverSecond(Cell cell) {
-    if (!cell || cell->size() != 8 || (*cell)[2] != ':' || (*cell)[5] != ':') {
-        return 0;
-    }
-    const int h = digitsAt(*cell, 0, 2), m = digitsAt(*cell, 3, 2), s = digitsAt(*cell, 6, 2);
-    return h < 0 || m < 0 || s < 0 ? 0 : (h * 60 + m) * 60 + s;
+    return cell ? ParseServerTime(*cell).value_or(0) : 0;
 }
 
 std::optional<long long> wholeCell(Cell cell) {
