@@ -1,6 +1,5 @@
 #include "forecast_report.h"
 
-#include <charconv>
 #include <cstdio>
 
 #include "report_texts.h"
@@ -31,15 +30,7 @@ int serverSecond(Cell cell) {
 }
 
 std::optional<long long> wholeCell(Cell cell) {
-    long long value = 0;
-    if (!cell || cell->empty()) {
-        return std::nullopt;
-    }
-    const auto [ptr, error] = std::from_chars(cell->data(), cell->data() + cell->size(), value);
-    if (error != std::errc() || ptr != cell->data() + cell->size()) {
-        return std::nullopt;
-    }
-    return value;
+    return cell ? parseWholeNumber(*cell) : std::nullopt;
 }
 
 std::string fixed(const char* format, double value) {
