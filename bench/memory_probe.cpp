@@ -21,7 +21,7 @@
 #include "peak_memory.h"
 #include "report_table.h"
 #include "report_table_model.h"
-#include "table_printout.h"
+#include "table_print_commands.h"
 
 namespace {
 
@@ -79,7 +79,8 @@ int writePdf(const ReportTable& table) {
     header.setModel(&model);
     QTemporaryDir folder;
     QFile file(folder.filePath("events.pdf"));
-    if (!file.open(QIODevice::WriteOnly) || !WriteTablePdf(file, {&model, &header, {}})) {
+    if (!file.open(QIODevice::WriteOnly) ||
+        !WriteTablePdf(file, {&model, ShownColumns(header), {}, &table})) {
         std::fputs("orv_bench_memory: the PDF was not written\n", stderr);
         return 1;
     }

@@ -152,6 +152,7 @@ void TForm1::createReportWindows() {
     FormLSVET = new TFormLSVET(*this);
     FormWORK = new TFormWORK(*this);
     FormNOW = new TFormNOW(*this);
+    connect(this, &TForm1::reportConnectionChanged, FormNOW, &TFormNOW::ReportConnectionChanged);
     FormRES = new TFormRES(*this);
     viewer_ = new TextViewer(this);
 }
@@ -290,7 +291,8 @@ void TForm1::Pdf1Click() {
 
 TablePrintout TForm1::printout() const {
     QStringList notes = Memo1->toPlainText().split('\n');
-    return {model_, LView->horizontalHeader(), notes.mid(0, reportTextLineCount_)};
+    return {model_, ShownColumns(*LView->horizontalHeader()), notes.mid(0, reportTextLineCount_),
+            &table_};
 }
 
 int TForm1::currentReportRow() const {

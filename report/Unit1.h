@@ -9,10 +9,11 @@
 
 #include "connection_fields.h"
 #include "mysql_connection.h"
+#include "report_frame.h"
 #include "report_sort.h"
 #include "report_table.h"
 #include "row_loader.h"
-#include "table_printout.h"
+#include "table_print_commands.h"
 
 class QAction;
 class QCheckBox;
@@ -42,43 +43,35 @@ class TFormRES;
 
 // The main window of the report program: the connection, the menu that opens the report
 // windows, and the report frame that every report fills (table, text, name, row count).
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public ReportFrame {
     Q_OBJECT
   public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
     // The report frame.
-    void SetReportName(const std::string& name);
-    void ClearReportTable();
-    void StartReportText();
-    void AddReportTextLine(const std::string& line);
+    QWidget* frameWidget() override { return this; }
+    void SetReportName(const std::string& name) override;
+    void ClearReportTable() override;
+    void StartReportText() override;
+    void AddReportTextLine(const std::string& line) override;
     void AddReportColumn(int width = kDefaultColumnWidth);
-    void SetReportColumnCaption(int column, const std::string& caption);
+    void SetReportColumnCaption(int column, const std::string& caption) override;
     void ShowQueryError(unsigned number, const std::string& text);
-    // Column 0 "N" with the default width, then the report's own columns.
-    void DeclareReportColumns(std::span<const ReportColumn> columns);
-
-    // Runs a report's row loader on the report connection and shows the rows, or the query
-    // error. Reports that count their rows put the number into the row count.
-    enum class RowCounting { Counts, LeavesCount };
-    using Loader = std::function<LoadResult(MysqlConnection* connection, ReportTable& table)>;
-    LoadResult RunRowLoader(const Loader& load, RowCounting counting);
-    // Runs a statement whose rows change cells of the rows already shown, then shows the new
-    // cells, or the query error. The rows stay where they are.
-    LoadResult RunCellFiller(const Loader& fill);
+    void DeclareReportColumns(std::span<const ReportColumn> columns) override;
+    LoadResult RunRowLoader(const Loader& load, RowCounting counting) override;
+    LoadResult RunCellFiller(const Loader& fill) override;
 
     // The notes as the text report writes them.
     std::vector<std::string> reportTextLines() const;
 
-    const std::string& reportName() const { return reportName_; }
+    const std::string& reportName() const override { return reportName_; }
     int reportRowCount() const { return reportRowCount_; }
-    const ReportTable& reportTable() const { return table_; }
+    const ReportTable& reportTable() const override { return table_; }
     const SortState& sortState() const { return sort_; }
-    // The row of the report table that holds the table's cursor; -1 when none does.
-    int currentReportRow() const;
+    int currentReportRow() const override;
     bool reportConnected() const { return reportConnected_; }
-    MysqlConnection& reportDb() { return reportDb_; }
+    MysqlConnection& reportDb() override { return reportDb_; }
 
     // RequireConnection: false (after telling the user) while no connection was ever made.
     bool RequireConnection();

@@ -30,7 +30,7 @@
 #include "print_font.h"
 #include "schema.h"
 #include "table_pages.h"
-#include "table_printout.h"
+#include "table_print_commands.h"
 #include "test_server.h"
 #include "text_viewer.h"
 #include "truetype_subset.h"
@@ -305,8 +305,8 @@ TEST(TablePrintout, ThePageTurnsOnlyWhenTheColumnsNeedIt) {
         const QString pdf = folder.filePath(QString::number(columnWidth) + ".pdf");
         {
             QPdfWriter writer(pdf);
-            ASSERT_TRUE(
-                DrawTablePrintout(writer, {&model, view.horizontalHeader(), {"Заголовок"}}));
+            ASSERT_TRUE(DrawTablePrintout(
+                writer, {&model, ShownColumns(*view.horizontalHeader()), {"Заголовок"}}));
         }
         EXPECT_EQ(landscape(pdf), columnWidth == 400) << columnWidth;
         EXPECT_TRUE(pdfPages(pdf).front().contains(QStringLiteral("Столбец 2")));
@@ -336,7 +336,8 @@ TEST(TablePrintout, PaperAndPdfFileHoldTheSamePages) {
     for (const auto& [column, width] : {std::pair{0, 60}, {1, 160}, {2, 130}}) {
         view.horizontalHeader()->resizeSection(column, width);
     }
-    const TablePrintout printout{&model, view.horizontalHeader(), {"Заголовок отчёта"}};
+    const TablePrintout printout{
+        &model, ShownColumns(*view.horizontalHeader()), {"Заголовок отчёта"}};
     QTemporaryDir folder;
     const QString paper = folder.filePath("paper.pdf");
     const QString direct = folder.filePath("direct.pdf");
@@ -388,7 +389,7 @@ TEST(TablePrintout, APdfKeepsEveryCharacterOfManyAlphabets) {
     QTemporaryDir folder;
     QFile file(folder.filePath("alphabets.pdf"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(WriteTablePdf(file, {&model, view.horizontalHeader(), {}}));
+    ASSERT_TRUE(WriteTablePdf(file, {&model, ShownColumns(*view.horizontalHeader()), {}}));
     file.close();
     const QString text = pdfPages(file.fileName()).join('\n');
     for (int row = 0; row < model.rowCount(); ++row) {

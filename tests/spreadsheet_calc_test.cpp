@@ -24,6 +24,7 @@
 #include "report_table.h"
 #include "schema.h"
 #include "sheet_layouts.h"
+#include "spreadsheet_save.h"
 #include "test_server.h"
 #include "window_lookup.h"
 #include "xml_spreadsheet.h"

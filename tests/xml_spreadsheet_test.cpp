@@ -27,6 +27,7 @@
 #include "removed_lamps.h"
 #include "report_table.h"
 #include "sheet_layouts.h"
+#include "spreadsheet_save.h"
 #include "xml_spreadsheet.h"
 
 namespace orv::report {

@@ -1,0 +1,274 @@
+#include "table_pages.h"
+
+#include <QAbstractItemModel>
+#include <QPageSize>
+
+#include <algorithm>
+
+#include "cp1251_codec.h"
+#include "print_font.h"
+#include "report_table.h"
+
+namespace orv {
+namespace {
+
+constexpr double kMarginMm = 10.0;
+constexpr double kPointsPerInch = 72.0;
+constexpr double kScreenDpi = 96.0;
+// Around a cell's text.
+constexpr double kCellPadding = 2.0;
+const QColor kHeaderFill(225, 225, 225);
+
+// The shown columns' widths in points, in the shown order.
+double shownWidth(const TablePrintout& printout) {
+    double width = 0;
+    for (const PrintColumn& column : printout.columns) {
+        width += column.pixels * kPointsPerInch / kScreenDpi;
+    }
+    return width;
+}
+
+bool isBlank(QChar character) {
+    return character == ' ' || character == '\t';
+}
+
+}  // namespace
+
+QPageLayout TablePageLayout(const TablePrintout& printout, const QPageSize& size) {
+    const QMarginsF margins(kMarginMm, kMarginMm, kMarginMm, kMarginMm);
+    QPageLayout layout(size, QPageLayout::Portrait, margins, QPageLayout::Millimeter);
+    if (shownWidth(printout) > layout.paintRect(QPageLayout::Point).width()) {
+        layout.setOrientation(QPageLayout::Landscape);
+    }
+    return layout;
+}
+
+std::vector<QStringView> WrapText(QStringView text, double width, PrintFont& font) {
+    std::vector<QStringView> lines;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype lastBreak = -1;  // the first blank after the last word that fits
+        qsizetype end = start;
+        double used = 0;
+        for (; end < text.size() && text[end] != '\n'; ++end) {
+            used += font.advance(text[end]);
+            if (isBlank(text[end])) {
+                if (end == start || !isBlank(text[end - 1])) {
+                    lastBreak = end;
+                }
+            } else if (used > width && end > start) {
+                break;
+            }
+        }
+        if (end == text.size() || text[end] == '\n') {
+            lines.push_back(text.mid(start, end - start));
+            start = end + 1;
+            continue;
+        }
+        const qsizetype cut = lastBreak > start ? lastBreak : end;
+        lines.push_back(text.mid(start, cut - start));
+        start = cut;
+        while (start < text.size() && isBlank(text[start])) {
+            ++start;
+        }
+    }
+    if (lines.empty()) {
+        lines.emplace_back();
+    }
+    return lines;
+}
+
+TablePages::TablePages(const TablePrintout& printout, PrintFont& font, QSizeF area)
+    : printout_(printout),
+      model_(*printout.model),
+      table_(printout.table),
+      font_(font),
+      area_(area),
+      padding_(kCellPadding),
+      lineHeight_(font.lineSpacing()) {
+    byteAdvances_.fill(-1);
+    const double wanted = shownWidth(printout);
+    // Columns wider than the page shrink together.
+    const double scale =
+        (wanted > area.width() ? area.width() / wanted : 1.0) * kPointsPerInch / kScreenDpi;
+    for (const PrintColumn& shown : printout.columns) {
+        const double width = shown.pixels * scale;
+        columns_.push_back({shown.logical, tableWidth_, width});
+        tableWidth_ += width;
+    }
+    measure();
+}
+
+// A thousand pages read every cell twice: a report's own table is converted straight from its
+// bytes into one reused buffer.
+QStringView TablePages::cellText(int row, int logical) {
+    if (table_ == nullptr) {
+        cell_ = model_.data(model_.index(row, logical), Qt::DisplayRole).toString();
+        return cell_;
+    }
+    const std::string_view bytes = cellBytes(row, logical);
+    cell_.resize(static_cast<qsizetype>(bytes.size()));
+    QChar* out = cell_.data();
+    for (const char byte : bytes) {
+        *out++ = QChar(cp1251::toUnicode(static_cast<unsigned char>(byte)));
+    }
+    return cell_;
+}
+
+std::string_view TablePages::cellBytes(int row, int logical) const {
+    return ReportTable::cellText(table_->rows[static_cast<std::size_t>(row)], logical);
+}
+
+QString TablePages::headerText(int logical) const {
+    return model_.headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+double TablePages::textHeight(QStringView text, double width) {
+    // Most texts are one short line: their width decides without breaking them.
+    if (font_.width(text) <= width && !text.contains('\n')) {
+        return lineHeight_;
+    }
+    return static_cast<double>(WrapText(text, width, font_).size()) * lineHeight_;
+}
+
+// Whether a report table's cell fits one line, from its bytes without converting them.
+bool TablePages::bytesFitOneLine(int row, const Column& column) {
+    double width = 0;
+    for (const char byte : cellBytes(row, column.logical)) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (byteAdvances_[code] < 0) {
+            byteAdvances_[code] =
+                code == '\n' ? 1e9 : font_.advance(QChar(cp1251::toUnicode(code)));
+        }
+        width += byteAdvances_[code];
+    }
+    return width <= column.width - 2 * padding_;
+}
+
+double TablePages::rowHeight(int row) {
+    double height = lineHeight_;
+    for (const Column& column : columns_) {
+        if (table_ != nullptr && bytesFitOneLine(row, column)) {
+            continue;
+        }
+        height = std::max(height,
+                          textHeight(cellText(row, column.logical), column.width - 2 * padding_));
+    }
+    return height + 2 * padding_;
+}
+
+void TablePages::measure() {
+    headerHeight_ = lineHeight_;
+    for (const Column& column : columns_) {
+        headerHeight_ = std::max(
+            headerHeight_, textHeight(headerText(column.logical), column.width - 2 * padding_));
+    }
+    headerHeight_ += 2 * padding_;
+    for (const QString& line : printout_.titleLines) {
+        titleHeight_ += textHeight(line, area_.width());
+    }
+    if (titleHeight_ > 0) {
+        titleHeight_ += lineHeight_ / 2;
+    }
+    const double bodyBottom = area_.height() - 1.5 * lineHeight_;
+    const int rows = model_.rowCount();
+    rowHeights_.resize(static_cast<std::size_t>(rows));
+    pageStarts_.assign(1, 0);
+    double y = titleHeight_ + headerHeight_;
+    for (int row = 0; row < rows; ++row) {
+        const double height = rowHeight(row);
+        rowHeights_[static_cast<std::size_t>(row)] = static_cast<float>(height);
+        if (y + height > bodyBottom && row > pageStarts_.back()) {
+            pageStarts_.push_back(row);
+            y = headerHeight_;
+        }
+        y += height;
+    }
+}
+
+void TablePages::drawCell(PageSurface& surface, QStringView text, const Column& column, double y) {
+    const double width = column.width - 2 * padding_;
+    const QPointF origin(column.x + padding_, y + padding_ + font_.ascent());
+    if (font_.width(text) <= width && !text.contains('\n')) {
+        surface.drawText(origin, text);
+        return;
+    }
+    double lineTop = 0;
+    for (const QStringView line : WrapText(text, width, font_)) {
+        surface.drawText(origin + QPointF(0, lineTop), line);
+        lineTop += lineHeight_;
+    }
+}
+
+void TablePages::drawTitle(PageSurface& surface) {
+    double y = font_.ascent();
+    for (const QString& title : printout_.titleLines) {
+        for (const QStringView line : WrapText(title, area_.width(), font_)) {
+            surface.drawText(QPointF(0, y), line);
+            y += lineHeight_;
+        }
+    }
+}
+
+// A line below each row and one between columns.
+void TablePages::drawGrid(PageSurface& surface, double top, int first, int end) {
+    std::vector<QLineF> lines;
+    double bottom = top + headerHeight_;
+    for (int row = first; row < end; ++row) {
+        bottom += rowHeights_[static_cast<std::size_t>(row)];
+    }
+    lines.emplace_back(0, top, 0, bottom);
+    for (const Column& column : columns_) {
+        const double x = column.x + column.width;
+        lines.emplace_back(x, top, x, bottom);
+    }
+    double y = top + headerHeight_;
+    lines.emplace_back(0, top, tableWidth_, top);
+    lines.emplace_back(0, y, tableWidth_, y);
+    for (int row = first; row < end; ++row) {
+        y += rowHeights_[static_cast<std::size_t>(row)];
+        lines.emplace_back(0, y, tableWidth_, y);
+    }
+    surface.drawLines(lines);
+}
+
+void TablePages::drawFooter(PageSurface& surface, int page) {
+    const QString footer = QStringLiteral("стр. %1 из %2").arg(page + 1).arg(pageCount());
+    const double x = (area_.width() - font_.width(footer)) / 2;
+    surface.drawText(QPointF(x, area_.height() - font_.descent()), footer);
+}
+
+void TablePages::drawPage(int page, PageSurface& surface) {
+    const double top = page == 0 ? titleHeight_ : 0;
+    const int first = pageStarts_[static_cast<std::size_t>(page)];
+    const int end = page + 1 < pageCount() ? pageStarts_[static_cast<std::size_t>(page) + 1]
+                                           : model_.rowCount();
+    surface.fillRect(QRectF(0, top, tableWidth_, headerHeight_), kHeaderFill);
+    drawGrid(surface, top, first, end);
+    if (page == 0) {
+        drawTitle(surface);
+    }
+    for (const Column& column : columns_) {
+        drawCell(surface, headerText(column.logical), column, top);
+    }
+    double y = top + headerHeight_;
+    const double oneLineRow = lineHeight_ + 2 * padding_;
+    for (int row = first; row < end; ++row) {
+        const double height = rowHeights_[static_cast<std::size_t>(row)];
+        // Most rows are one line high: every text of theirs was found to fit its cell.
+        const bool oneLine = height < oneLineRow + 0.01;
+        const double baseline = y + padding_ + font_.ascent();
+        for (const Column& column : columns_) {
+            const QStringView text = cellText(row, column.logical);
+            if (oneLine) {
+                surface.drawText(QPointF(column.x + padding_, baseline), text);
+            } else {
+                drawCell(surface, text, column, y);
+            }
+        }
+        y += height;
+    }
+    drawFooter(surface, page);
+}
+
+}  // namespace orv
