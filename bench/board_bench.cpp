@@ -59,8 +59,8 @@ class BoardBench {
         control<QLineEdit>(&form_, "EditHOST").setText(QString::fromStdString(host));
         form_.BitBtn3Click();
         board_ = &ownedWindow<report::TFormNOW>(&form_, "FormNOW");
-        board_->setClock([this] { return now_; });
-        board_->BitBtn1Click();
+        board_->setStationClock([this] { return now_; });
+        refreshBoard();
         requireNoMessage();
     }
 
@@ -92,7 +92,7 @@ class BoardBench {
         const BoardMoment start = moment() - 24 * 3600;
         return [this, start] {
             return SecondsOf([&] {
-                BareFetch(bare_, report::OlderRemovalsStatement(start));
+                BareFetch(bare_, report::LatestBeforeWindowStatement(start));
                 BareFetch(bare_, report::WindowEventsStatement(start));
             });
         };
@@ -109,14 +109,22 @@ class BoardBench {
             auto& lookBack = control<QSpinBox>(board_, "SpinBACK");
             lookBack.setValue(25);
             lookBack.setValue(24);
-            return SecondsOf([&] { board_->BitBtn1Click(); });
+            return SecondsOf([&] { refreshBoard(); });
         };
     }
     TimedRun refreshAfterNewEvents() {
         return [this] {
             storeNewEvents();
-            return SecondsOf([&] { board_->BitBtn1Click(); });
+            return SecondsOf([&] { refreshBoard(); });
         };
+    }
+
+    void refreshBoard() {
+        board_->BitBtn1Click();
+        if (!report::WaitForBoard(board_->feed()) || !board_->feed().snapshot().succeeded) {
+            throw std::runtime_error("the board did not refresh: " +
+                                     board_->feed().snapshot().errorText);
+        }
     }
 
     // Removals and put-backs of random lamps a second apart, as the station's server stores them.

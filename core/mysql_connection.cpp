@@ -129,6 +129,7 @@ MysqlConnection::~MysqlConnection() {
 MysqlConnection::MysqlConnection(MysqlConnection&& other) noexcept
     : mysql_(std::exchange(other.mysql_, nullptr)),
       target_(std::exchange(other.target_, std::nullopt)),
+      timeouts_(other.timeouts_),
       lossTold_(std::exchange(other.lossTold_, false)),
       errorNumber_(other.errorNumber_),
       errorText_(std::move(other.errorText_)) {}
@@ -138,6 +139,7 @@ MysqlConnection& MysqlConnection::operator=(MysqlConnection&& other) noexcept {
         close();
         mysql_ = std::exchange(other.mysql_, nullptr);
         target_ = std::exchange(other.target_, std::nullopt);
+        timeouts_ = other.timeouts_;
         lossTold_ = std::exchange(other.lossTold_, false);
         errorNumber_ = other.errorNumber_;
         errorText_ = std::move(other.errorText_);
@@ -156,9 +158,9 @@ MYSQL* MysqlConnection::open(const Target& target, unsigned& errorNumber, std::s
     mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "cp1251");
     // An unreachable host, or one that accepts and never answers, must not freeze a window for
     // minutes; the connect timeout covers the wait for the server's greeting too.
-    const unsigned connectTimeout = kConnectTimeoutSeconds;
-    const unsigned readTimeout = kReadTimeoutSeconds;
-    const unsigned writeTimeout = kWriteTimeoutSeconds;
+    const unsigned connectTimeout = target.timeouts.connectSeconds;
+    const unsigned readTimeout = target.timeouts.readSeconds;
+    const unsigned writeTimeout = target.timeouts.writeSeconds;
     mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
     mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
     mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
@@ -182,7 +184,7 @@ bool MysqlConnection::connect(std::string_view host, std::string_view user,
                               std::string_view password, std::string_view database) {
     close();
     Target target{std::string(host), std::string(user), std::string(password),
-                  std::string(database)};
+                  std::string(database), timeouts_};
     mysql_ = open(target, errorNumber_, errorText_);
     lossTold_ = false;
     if (mysql_) {

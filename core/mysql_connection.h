@@ -95,6 +95,14 @@ class MysqlConnection {
     static constexpr unsigned kReadTimeoutSeconds = 600;
     static constexpr unsigned kWriteTimeoutSeconds = 60;
 
+    // How long a connection waits for the server; what runs by itself (a refresh on a timer)
+    // waits much less than a report that the user asked for.
+    struct Timeouts {
+        unsigned connectSeconds = kConnectTimeoutSeconds;
+        unsigned readSeconds = kReadTimeoutSeconds;
+        unsigned writeSeconds = kWriteTimeoutSeconds;
+    };
+
     MysqlConnection();
     ~MysqlConnection();
     MysqlConnection(MysqlConnection&& other) noexcept;
@@ -107,6 +115,8 @@ class MysqlConnection {
                  std::string_view database);
     void close();
     bool isOpen() const { return mysql_ != nullptr; }
+    // For the connections opened from now on, reopened ones included.
+    void setTimeouts(const Timeouts& timeouts) { timeouts_ = timeouts; }
 
     // Sends a statement; any result it produces is read and dropped. Never sent twice.
     bool execute(std::string_view statement);
@@ -134,6 +144,7 @@ class MysqlConnection {
         std::string user;
         std::string password;
         std::string database;
+        Timeouts timeouts;
     };
 
     static MYSQL* open(const Target& target, unsigned& errorNumber, std::string& errorText);
@@ -152,6 +163,7 @@ class MysqlConnection {
 
     MYSQL* mysql_ = nullptr;
     std::optional<Target> target_;
+    Timeouts timeouts_;
     bool lossTold_ = false;
     unsigned errorNumber_ = 0;
     std::string errorText_;

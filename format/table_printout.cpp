@@ -12,7 +12,6 @@
 namespace orv {
 namespace {
 
-constexpr double kFontPoints = 8.0;
 constexpr double kPointsPerInch = 72.0;
 
 // Paper: the pages drawn through the platform's printing, in the device's own pixels.
@@ -46,7 +45,7 @@ bool DrawTablePrintout(QPagedPaintDevice& device, const TablePrintout& printout)
     if (!painter.begin(&device)) {
         return false;
     }
-    PrintFont font(kFontPoints);
+    PrintFont font(printout.fontPoints);
     painter.setFont(font.font());
     const double pixelsPerPoint = device.logicalDpiX() / kPointsPerInch;
     TablePages pages(printout, font, QSizeF(device.width(), device.height()) / pixelsPerPoint);
@@ -63,7 +62,7 @@ bool DrawTablePrintout(QPagedPaintDevice& device, const TablePrintout& printout)
 
 bool WriteTablePdf(QIODevice& file, const TablePrintout& printout) {
     const QPageLayout layout = TablePageLayout(printout, QPageSize(QPageSize::A4));
-    PrintFont font(kFontPoints);
+    PrintFont font(printout.fontPoints);
     TablePages pages(printout, font, layout.paintRect(QPageLayout::Point).size());
     PdfDocument document(file, font, layout);
     for (int page = 0; page < pages.pageCount(); ++page) {

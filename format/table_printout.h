@@ -28,6 +28,8 @@ struct TablePrintout {
     // The report table that the model shows row for row, when it does: its cells are then read
     // from their bytes, which a thousand pages need.
     const ReportTable* table = nullptr;
+    // The type's size; a list read out underground wants it large.
+    double fontPoints = 8;
 };
 
 // Draws the printout page by page, so that memory does not grow with the pages. Upright unless

@@ -315,6 +315,7 @@ void TForm1::BitBtn3Click() {
     }
     const Credentials& typed = std::get<Credentials>(credentials);
     const bool connected = reportDb_.connect(typed.host, typed.user, typed.password, "orvbase");
+    reportCredentials_ = connected ? std::optional(typed) : std::nullopt;
     emit reportConnectionChanged();
     if (!connected) {
         // The connection it replaced is closed.

@@ -72,6 +72,7 @@ class TForm1 : public QMainWindow, public ReportFrame {
     int currentReportRow() const override;
     bool reportConnected() const { return reportConnected_; }
     MysqlConnection& reportDb() override { return reportDb_; }
+    std::optional<Credentials> reportCredentials() const override { return reportCredentials_; }
 
     // RequireConnection: false (after telling the user) while no connection was ever made.
     bool RequireConnection();
@@ -115,6 +116,7 @@ class TForm1 : public QMainWindow, public ReportFrame {
     TablePrintout printout() const;
 
     MysqlConnection reportDb_;
+    std::optional<Credentials> reportCredentials_;
     bool reportConnected_ = false;
     std::string reportName_;
     int reportRowCount_ = 0;

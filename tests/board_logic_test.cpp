@@ -2,6 +2,8 @@
 // has been out and whether that is overdue, and the statements of a refresh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +13,8 @@
 #include "board_source.h"
 #include "cp1251_codec.h"
 #include "lamp_holders.h"
+#include "report_sort.h"
+#include "roll_call.h"
 
 namespace orv::report {
 namespace {
@@ -212,7 +216,7 @@ TEST(BoardStatements, ARefreshAsksOnlyForEventsAfterTheLastOneSeen) {
     EXPECT_NE(window.find("(Date > '2026-03-09' OR (Date = '2026-03-09' AND Time >= '14:30:00'))"),
               std::string::npos)
         << window;
-    const std::string older = OlderRemovalsStatement(start);
+    const std::string older = LatestBeforeWindowStatement(start);
     EXPECT_NE(older.find("(p.Date < '2026-03-09' OR (p.Date = '2026-03-09' AND p.Time < "
                          "'14:30:00'))"),
               std::string::npos)
@@ -246,6 +250,196 @@ TEST(BoardStatements, TheRegisterIsReadAgainWhenItsChangeTimeMovedOrFellInTheSec
         const RegisterStamp now{c.changedNow, "2026-03-10 09:30:00", true};
         EXPECT_EQ(RegisterMayHaveChanged(now, atRead), c.readAgain) << c.name;
     }
+}
+
+// Rows commit out of record-number order: whatever order the events of a station arrive in, and
+// however often, the lamps out are the same.
+TEST(BoardLamps, EveryOrderOfArrivalGivesTheSameLampsOut) {
+    const std::vector<Event> events = {
+        {1, "2026-03-10", "06:00:00", "0001", kOut},
+        {2, "2026-03-10", "07:00:00", "0001", "12289"},
+        {3, "2026-03-10", "07:00:00", "0002", kOut},     // the same second as its put-back,
+        {4, "2026-03-10", "07:00:00", "0002", "12304"},  // which was stored after it
+        {5, "2026-03-10", "08:00:00", "0003", "12289"},
+        {6, "2026-03-10", "07:30:00", "0003", kOut},    // stored late, before the put-back in time
+        {7, "2026-03-10", "09:00:00", "", kOut, "11"},  // no lamp number: a lamp of its own
+        {8, "2026-03-10", "09:00:00", "0004", kOut},
+    };
+    const std::vector<std::string> expected = lampsOut(events);
+    EXPECT_EQ(expected, (std::vector<std::string>{"0004@09:00:00", "@09:00:00"}));
+    std::vector<std::size_t> order(events.size());
+    std::iota(order.begin(), order.end(), 0);
+    do {
+        std::vector<Event> arrived;
+        for (const std::size_t i : order) {
+            arrived.push_back(events[i]);
+            arrived.push_back(events[order.front()]);  // and the first one again each time
+        }
+        ASSERT_EQ(lampsOut(arrived), expected) << testing::PrintToString(order);
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// The record numbers a refresh still waits for: what lies above the highest number seen, and
+// every number below it that was not read yet.
+TEST(EventIdGaps, KeepEveryNumberNotReadBelowTheHighestSeen) {
+    using Ranges = std::vector<EventIdGaps::Range>;
+    struct Case {
+        const char* name;
+        std::uint64_t start;
+        std::vector<std::vector<std::uint64_t>> reads;
+        std::uint64_t highest;
+        Ranges gaps;
+    };
+    const std::vector<Case> cases = {
+        {"in order", 10, {{11, 12}, {13}}, 13, {}},
+        {"a transaction holds 12 and 13", 10, {{11, 14, 15}}, 15, {{12, 13}}},
+        {"it commits", 10, {{11, 14, 15}, {12, 13, 16}}, 16, {}},
+        {"one of two commits", 10, {{11, 14}, {13}}, 14, {{12, 12}}},
+        {"the middle of a gap", 10, {{11, 20}, {15}}, 20, {{12, 14}, {16, 19}}},
+        {"read twice", 10, {{11, 13}, {11, 13}}, 13, {{12, 12}}},
+        {"nothing new", 10, {{}}, 10, {}},
+        {"a jump of the numbers", 0, {{1, 1000000}}, 1000000, {{2, 999999}}},
+    };
+    for (const Case& c : cases) {
+        EventIdGaps gaps;
+        gaps.Reset(c.start);
+        for (const auto& read : c.reads) {
+            gaps.NoteRead(read);
+        }
+        EXPECT_EQ(gaps.highest(), c.highest) << c.name;
+        EXPECT_EQ(gaps.ranges(), c.gaps) << c.name;
+    }
+}
+
+TEST(EventIdGaps, TooManyGapsKeepTheHighest) {
+    EventIdGaps gaps;
+    gaps.Reset(0);
+    std::vector<std::uint64_t> everyOther;
+    for (std::uint64_t id = 2; id <= 2 * (EventIdGaps::kMaxRanges + 10); id += 2) {
+        everyOther.push_back(id);
+    }
+    gaps.NoteRead(everyOther);
+    ASSERT_EQ(gaps.ranges().size(), EventIdGaps::kMaxRanges);
+    EXPECT_EQ(gaps.ranges().back(),
+              (EventIdGaps::Range{everyOther.back() - 1, everyOther.back() - 1}));
+    EXPECT_EQ(gaps.ranges().front().first, 21u);
+}
+
+TEST(BoardStatements, ARefreshAsksForTheGapsAndWhatLiesAbove) {
+    EXPECT_EQ(NewEventsStatement(4711, {{4700, 4702}, {4705, 4705}}),
+              "SELECT DATA_ID, Date, Time, TabNum, KSOB, WTBNUM FROM event WHERE DATA_ID > 4711 "
+              "OR DATA_ID BETWEEN 4700 AND 4702 OR DATA_ID BETWEEN 4705 AND 4705 ORDER BY DATA_ID");
+    EXPECT_EQ(RecentEventIdsStatement(4711),
+              "SELECT DATA_ID FROM event WHERE DATA_ID > 0 AND DATA_ID <= 4711 ORDER BY DATA_ID");
+    EXPECT_EQ(RecentEventIdsStatement(kRecentEventIds + 5),
+              "SELECT DATA_ID FROM event WHERE DATA_ID > 5 AND DATA_ID <= " +
+                  std::to_string(kRecentEventIds + 5) + " ORDER BY DATA_ID");
+}
+
+// Where the server keeps no change time for the register, the checksum decides.
+TEST(BoardStatements, TheChecksumDecidesWhereTheStampCannotTell) {
+    using Text = std::optional<std::string>;
+    const auto mark = [](Text changed, bool kept, Text checksum) {
+        return RegisterMark{RegisterStamp{changed, "2026-03-10 09:00:00", kept}, checksum};
+    };
+    struct Case {
+        const char* name;
+        RegisterMark atLastRead;
+        RegisterMark current;
+        bool changed;
+    };
+    const Text t8 = "2026-03-10 08:00:00";
+    const Text t9 = "2026-03-10 08:59:00";
+    const std::vector<Case> cases = {
+        {"stamp unchanged", mark(t8, true, {}), mark(t8, true, {}), false},
+        {"stamp moved", mark(t8, true, {}), mark(t9, true, {}), true},
+        {"no change time, same checksum", mark({}, true, "1"), mark({}, true, "1"), false},
+        {"no change time, other checksum", mark({}, true, "1"), mark({}, true, "2"), true},
+        {"a server that does not keep it", mark(t8, false, "1"), mark(t8, false, "2"), true},
+        {"kept again, same checksum", mark({}, true, "1"), mark(t9, true, "1"), false},
+        {"time forgotten, nothing to compare", mark(t8, true, {}), mark({}, true, "1"), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RegisterChanged(c.current, c.atLastRead), c.changed) << c.name;
+    }
+    EXPECT_FALSE(StampTellsChanges(RegisterStamp{{}, "2026-03-10 09:00:00", true}));
+    EXPECT_FALSE(StampTellsChanges(RegisterStamp{t8, "2026-03-10 09:00:00", false}));
+    EXPECT_TRUE(StampTellsChanges(RegisterStamp{t8, "2026-03-10 09:00:00", true}));
+}
+
+TEST(BoardRows, AShiftIsAWholeTimeOfDayAfterMidnight) {
+    const std::vector<std::pair<const char*, std::optional<std::int64_t>>> cases = {
+        {"08:30", 8 * 3600 + 30 * 60},
+        {"00:01", 60},
+        {"23:59", 23 * 3600 + 59 * 60},
+        {"00:00", std::nullopt},  // every lamp would be overdue
+        {"", std::nullopt},
+        {"  :  ", std::nullopt},  // the box's mask, emptied
+        {"8:30", std::nullopt},
+        {"08:3 ", std::nullopt},
+        {"24:00", std::nullopt},
+        {"08:60", std::nullopt},
+    };
+    for (const auto& [text, seconds] : cases) {
+        EXPECT_EQ(ParseShiftSeconds(text), seconds) << text;
+    }
+}
+
+TEST(BoardRows, TimeOutSortsByItsLength) {
+    std::vector<std::string> texts = {"9:30", "100:00", "0:05", "10:00", "9:05", "", "8:30"};
+    std::stable_sort(texts.begin(), texts.end(), [](const std::string& a, const std::string& b) {
+        return CompareDurationTexts(a, b) < 0;
+    });
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"0:05", "8:30", "9:05", "9:30", "10:00", "100:00", ""}));
+}
+
+TEST(RollCall, ListsEveryoneOutBySectionThenSurnameWithTheMomentOfTheList) {
+    LampBook book;
+    book.PutEvent({1, "2026-03-10", "06:00:00", "0001", kOut, "11"});
+    book.PutEvent({2, "2026-03-10", "06:10:00", "0002", kOut, "12"});
+    book.PutEvent({3, "2026-03-10", "06:20:00", "0003", kOut, "13"});
+    book.PutEvent({4, "2026-03-10", "06:30:00", "0004", kOut, ""});  // nobody registered
+    LampHolders holders;
+    const auto put = [&holders](std::uint64_t id, const char* lamp, const char* number,
+                                const char* surname, const char* section) {
+        Employee holder = employee(id, lamp, number, "");
+        holder.surname = cp(surname);
+        holder.name = cp("Иван");
+        holder.section = section;
+        holders.PutEmployee(holder);
+    };
+    put(1, "0001", "11", "Яковлев", "10");
+    put(2, "0002", "12", "Борисов", "2");
+    put(3, "0003", "13", "Андреев", "10");
+    const BoardMoment now = *ParseBoardMoment("2026-03-10", "14:30:00");
+    ReportTable table;
+    FillRollCallTable(BoardLines(book, holders, now, BoardSettings{}), table);
+    std::vector<std::string> listed;
+    for (const ReportRow& row : table.rows) {
+        listed.push_back(std::string(row.caption) + " " +
+                         std::string(ReportTable::cellText(row, 1)) + " " +
+                         std::string(ReportTable::cellText(row, 2)) + " " +
+                         std::string(ReportTable::cellText(row, 4)) + " " +
+                         std::string(ReportTable::cellText(row, 5)) + "|" +
+                         std::string(ReportTable::cellText(row, 6)) + "|");
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{
+                          "1 2 " + cp("Борисов Иван") + " 0002 10.03.2026 06:10||",
+                          "2 10 " + cp("Андреев Иван") + " 0003 10.03.2026 06:20||",
+                          "3 10 " + cp("Яковлев Иван") + " 0001 10.03.2026 06:00||",
+                          "4  " + cp("нет в списке сотрудников") + " 0004 10.03.2026 06:30||",
+                      }));
+    EXPECT_EQ(table.columns.size(), 7u);
+
+    EXPECT_EQ(
+        RollCallTitle(4, now, std::nullopt),
+        (std::vector<std::string>{cp("Перекличка: в шахте 4"),
+                                  cp("Список на 10.03.2026 14:30:00 (время сервера станции)")}));
+    const std::vector<std::string> silent = RollCallTitle(4, now, now + 90);
+    ASSERT_EQ(silent.size(), 3u);
+    EXPECT_EQ(silent[2],
+              cp("Нет связи с сервером с 14:31:30: список на момент последнего обновления"));
 }
 
 }  // namespace

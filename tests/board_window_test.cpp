@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,7 +97,7 @@ class Board : public ::testing::Test {
         control<QLineEdit>(&form, "EditHOST").setText(QString::fromLatin1(test::kHost.data()));
         control<QPushButton>(&form, "BitBtn3").click();
         ASSERT_TRUE(form.reportConnected()) << messages();
-        board().setClock([this] { return now; });
+        board().setStationClock([this] { return now; });
     }
 
     void insertEvents(const std::vector<std::string>& rows) {
@@ -108,8 +109,14 @@ class Board : public ::testing::Test {
     }
 
     TFormNOW& board() { return ownedWindow<TFormNOW>(&form, "FormNOW"); }
-    void open() { form.findChild<QAction*>("NOW")->trigger(); }
-    void refresh() { control<QPushButton>(&board(), "BitBtn1").click(); }
+    void open() {
+        form.findChild<QAction*>("NOW")->trigger();
+        ASSERT_TRUE(WaitForBoard(board().feed()));
+    }
+    void refresh() {
+        control<QPushButton>(&board(), "BitBtn1").click();
+        ASSERT_TRUE(WaitForBoard(board().feed()));
+    }
     QString box(const char* name) { return control<QLineEdit>(&board(), name).text(); }
     std::string messages() const { return recorder.texts().join(" | ").toStdString(); }
 
@@ -198,14 +205,19 @@ TEST_F(Board, ARefreshReadsOnlyTheNewEventsAndTheRegisterOnlyWhenItChanged) {
     open();
     test::GeneralLog log(db);
     const std::string own = "thread_id <> CONNECTION_ID()";
-    const std::uint64_t lastSeen = board().source().lastEventId();
+    const std::uint64_t lastSeen = board().feed().snapshot().lastEventId;
+    const auto pinned = [this] {
+        return "SET timestamp = UNIX_TIMESTAMP('" +
+               now.toString("yyyy-MM-dd HH:mm:ss").toStdString() + "')";
+    };
 
     // The station puts 0001 back and hands out 0010, on a connection of its own.
     now = kNow.addSecs(60);
     insertEvents({event(-1, "0001", 12289), event(-1, "0010", kOut, "12")});
     refresh();
     EXPECT_EQ(log.statements(own),
-              (std::vector<std::string>{NewEventsStatement(lastSeen), RegisterStampStatement()}));
+              (std::vector<std::string>{pinned(), ServerStateStatement(lastSeen),
+                                        NewEventsStatement(lastSeen)}));
     EXPECT_EQ(column(1), (std::vector<std::string>{"0008", "0003", "0002", "0007", "0010"}));
     EXPECT_EQ(column(5).back(), cp("Петров"));
     EXPECT_EQ(box("EditUPD"), QStringLiteral("Обновлено 14:31:00"));
@@ -216,8 +228,8 @@ TEST_F(Board, ARefreshReadsOnlyTheNewEventsAndTheRegisterOnlyWhenItChanged) {
     test::mustExecute(db, "UPDATE worker SET WTBNUM = 12 WHERE TabNum = '0005'");
     refresh();
     EXPECT_EQ(log.statements(own),
-              (std::vector<std::string>{NewEventsStatement(lastSeen + 2), RegisterStampStatement(),
-                                        RegisterStatement()}));
+              (std::vector<std::string>{pinned(), ServerStateStatement(lastSeen + 2),
+                                        NewEventsStatement(lastSeen + 2), RegisterStatement()}));
     EXPECT_EQ(column(5).back(), cp("Сидоров"));
 
     // "Подключить" may have chosen another server, whose record numbers mean other events.
@@ -225,7 +237,8 @@ TEST_F(Board, ARefreshReadsOnlyTheNewEventsAndTheRegisterOnlyWhenItChanged) {
     log.clear();
     refresh();
     const std::vector<std::string> sent = log.statements(own);
-    EXPECT_NE(std::find(sent.begin(), sent.end(), LatestEventIdStatement()), sent.end())
+    EXPECT_NE(std::find(sent.begin(), sent.end(), RecentEventIdsStatement(lastSeen + 2)),
+              sent.end())
         << testing::PrintToString(sent);
     EXPECT_EQ(column(1), (std::vector<std::string>{"0008", "0003", "0002", "0007", "0010"}));
 }
@@ -268,7 +281,7 @@ TEST_F(Board, TheStatementsFindTheirRowsThroughTheIndexes) {
     };
     const auto window = keys(WindowEventsStatement(start));
     EXPECT_EQ(window, std::vector<std::string>{"event:ix_event_date"});
-    const auto older = keys(OlderRemovalsStatement(start));
+    const auto older = keys(LatestBeforeWindowStatement(start));
     // The lamp's latest counted event before the window comes from the lamp index alone.
     EXPECT_NE(std::find(older.begin(), older.end(), "p:ix_event_lamp:index"), older.end())
         << testing::PrintToString(older);
@@ -338,6 +351,96 @@ TEST_F(Board, AnEmptyBoardPrintsNothingAndSaysSo) {
     board().findChild<QAction*>("Pdf1")->trigger();
     EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("Таблица пуста: печатать нечего.")});
     EXPECT_TRUE(recorder.fileRequests.empty());
+}
+
+// "В шахте" sorts by the length of time, hours counting on past a day.
+TEST_F(Board, TimeOutSortsByItsLength) {
+    open();
+    emit control<QTableView>(&board(), "LViewNOW").horizontalHeader()->sectionClicked(3);
+    EXPECT_EQ(column(3), (std::vector<std::string>{"1:00", "2:00", "8:30", "8:31", "72:00"}));
+    emit control<QTableView>(&board(), "LViewNOW").horizontalHeader()->sectionClicked(3);
+    EXPECT_EQ(column(3), (std::vector<std::string>{"72:00", "8:31", "8:30", "2:00", "1:00"}));
+}
+
+// An emptied box or "00:00" would make every lamp overdue: the box is marked, the board keeps the
+// last valid shift, and only a valid one is remembered.
+TEST_F(Board, AShiftThatIsNoTimeIsRefusedAndTheLastValidOneStays) {
+    open();
+    auto& shift = control<QLineEdit>(&board(), "MaskSHIFT");
+    for (const char* typed : {"00:00", "  :  ", "07:"}) {
+        shift.setText(typed);
+        emit shift.editingFinished();
+        EXPECT_TRUE(shift.property("invalid").toBool()) << typed;
+        EXPECT_FALSE(shift.toolTip().isEmpty()) << typed;
+        EXPECT_EQ(box("EditLATE"), "2") << typed;
+        EXPECT_EQ(board().shiftSeconds(), 8 * 3600 + 30 * 60) << typed;
+    }
+    EXPECT_EQ(QSettings().value("board/shift", "08:30").toString(), "08:30");
+    shift.setText("02:00");
+    emit shift.editingFinished();
+    EXPECT_FALSE(shift.property("invalid").toBool());
+    EXPECT_EQ(box("EditLATE"), "3");
+    EXPECT_EQ(QSettings().value("board/shift").toString(), "02:00");
+}
+
+// Durations and the overdue set come from the server's clock: this machine's clock, hours off
+// through its time zone, changes nothing. No clock is pinned here: the events are placed
+// relative to the server's own time.
+TEST_F(Board, ThisMachinesClockChangesNothing) {
+    test::mustExecute(db, "DELETE FROM event");
+    for (const auto& [minutes, lamp] : {std::pair{125, "0001"}, {600, "0002"}}) {
+        test::mustExecute(db,
+                          "INSERT INTO event (Date, Time, TabNum, KSOB) SELECT DATE(t), "
+                          "TIME(t), '" +
+                              std::string(lamp) +
+                              "', 12297 FROM (SELECT NOW() - "
+                              "INTERVAL " +
+                              std::to_string(minutes) + " MINUTE AS t) AS n");
+    }
+    board().setStationClock({});
+    const QByteArray zone = qgetenv("TZ");
+    struct RestoreZone {
+        QByteArray zone;
+        ~RestoreZone() {
+            zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
+            tzset();
+        }
+    } restore{zone};
+    for (const char* offZone : {"UTC", "XYZ+11", "XYZ-9"}) {
+        qputenv("TZ", offZone);
+        tzset();
+        control<QSpinBox>(&board(), "SpinBACK").setValue(23);  // read afresh
+        control<QSpinBox>(&board(), "SpinBACK").setValue(24);
+        board().isVisible() ? refresh() : open();
+        EXPECT_EQ(column(1), (std::vector<std::string>{"0002", "0001"})) << offZone;
+        EXPECT_EQ(column(3), (std::vector<std::string>{"10:00", "2:05"})) << offZone;
+        EXPECT_EQ(redLamps(), (std::vector<std::string>{"0002"})) << offZone;
+    }
+}
+
+// "Перекличка": the people underground by section, with their lamps, the time they took them and
+// a column to tick, and the moment of the list.
+TEST_F(Board, TheRollCallListsThePeopleUndergroundBySection) {
+    open();
+    QTemporaryDir folder;
+    const QString file = folder.filePath("rollcall.pdf");
+    recorder.fileNames.push_back(file);
+    board().findChild<QAction*>("RollPdf")->trigger();
+    ASSERT_EQ(messages(), "");
+    const QString text = test::pdfPages(file).join('\n');
+    EXPECT_TRUE(text.contains(QStringLiteral("Перекличка: в шахте 5"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Список на 10.03.2026 14:30:00")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Отметка")));
+    qsizetype previous = -1;
+    for (const QString& name :
+         {QStringLiteral("Иванов Иван Иванович"), QStringLiteral("Петров Пётр Петрович"),
+          QStringLiteral("Сидоров Сидор Сидорович"), QStringLiteral("Новый В Г"),
+          QStringLiteral("нет в списке сотрудников")}) {
+        const qsizetype at = text.indexOf(name);
+        EXPECT_GT(at, previous) << name.toStdString() << "\n" << text.toStdString();
+        previous = at;
+    }
 }
 
 }  // namespace

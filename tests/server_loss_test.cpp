@@ -5,11 +5,16 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include "admin/Unit1.h"
@@ -23,6 +28,10 @@
 #include "schema.h"
 #include "test_server.h"
 #include "window_lookup.h"
+
+#include <signal.h>
+
+#include <algorithm>
 
 namespace orv {
 namespace {
@@ -67,6 +76,16 @@ void fillOrvbase(const QString& host) {
     test::mustExecute(root,
                       "INSERT INTO worker (TabNum, Famile, ST, Uch, Brig, WTBNUM) VALUES "
                       "('0101', 'A', 1, 0, 0, 501), ('0102', 'B', 1, 0, 0, 502)");
+}
+
+// The server's process, from the file it names.
+pid_t serverPid(const QString& host) {
+    MysqlConnection root;
+    if (!root.connect(host.toStdString(), "root", "", "")) {
+        return 0;
+    }
+    QFile file(QString::fromStdString(test::rowsOf(root, "SELECT @@pid_file").at(0).at(0)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
 }
 
 std::string workerCount(const QString& host) {
@@ -166,22 +185,29 @@ TEST_F(ServerLoss, AfterTheServerIsBackTheNextCommandWorksWithoutARestart) {
 TEST_F(ServerLoss, TheBoardWaitsForTheServerAndRecoversByItself) {
     report::TFormNOW& board = ownedWindow<report::TFormNOW>(&reportProgram, "FormNOW");
     QDateTime now(QDate(2013, 5, 1), QTime(12, 0));
-    board.setClock([&now] { return now; });
+    board.setStationClock([&now] { return now; });
     reportProgram.NOWClick();
+    ASSERT_TRUE(report::WaitForBoard(board.feed()));
     ASSERT_EQ(board.boardTable().rows.size(), 1u);
     auto& updated = control<QLineEdit>(&board, "EditUPD");
     EXPECT_EQ(updated.text(), QStringLiteral("Обновлено 12:00:00"));
     EXPECT_TRUE(board.findChild<QTimer*>("TimerNOW")->isActive());
 
     server.stop();
+    // Since when, by the station's clock as last read: minutes before its lamps' times go on.
+    const QRegularExpression lostSince(QStringLiteral("^Нет связи с сервером с 12:00:\\d\\d$"));
+    QString firstSaid;
     for (int minute : {1, 2}) {
         now = QDateTime(QDate(2013, 5, 1), QTime(12, minute));
         board.TimerNOWTimer();
-        EXPECT_EQ(updated.text(), QStringLiteral("Нет связи с сервером с 12:01:00"));
+        ASSERT_TRUE(report::WaitForBoard(board.feed()));
+        EXPECT_TRUE(lostSince.match(updated.text()).hasMatch()) << updated.text().toStdString();
+        firstSaid = firstSaid.isEmpty() ? updated.text() : firstSaid;
+        EXPECT_EQ(updated.text(), firstSaid);
     }
     EXPECT_EQ(updated.palette().color(QPalette::Text), QColor(Qt::red));
     ASSERT_EQ(board.boardTable().rows.size(), 1u);
-    EXPECT_EQ(ReportTable::cellText(board.boardTable().rows.front(), 3), "4:52");
+    EXPECT_EQ(ReportTable::cellText(board.boardTable().rows.front(), 3), "4:50");
     EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join(" | ").toStdString();
 
     server.start();
@@ -195,11 +221,62 @@ TEST_F(ServerLoss, TheBoardWaitsForTheServerAndRecoversByItself) {
     }
     now = QDateTime(QDate(2013, 5, 1), QTime(12, 3));
     board.TimerNOWTimer();
+    ASSERT_TRUE(report::WaitForBoard(board.feed()));
     EXPECT_EQ(updated.text(), QStringLiteral("Обновлено 12:03:00"));
     EXPECT_NE(updated.palette().color(QPalette::Text), QColor(Qt::red));
     ASSERT_EQ(board.boardTable().rows.size(), 1u);
     EXPECT_EQ(ReportTable::cellText(board.boardTable().rows.front(), 1), "0103");
     EXPECT_EQ(ReportTable::cellText(board.boardTable().rows.front(), 5), "B");
+    EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join(" | ").toStdString();
+}
+
+// The server process stopped, as a hung host or a cut cable leave it: connections stay open and
+// nothing answers. The window goes on answering the user, keeps its list and says since when
+// there is no connection; once the server answers again the board recovers unasked.
+TEST_F(ServerLoss, ASilentServerNeverHoldsTheWindow) {
+    report::TFormNOW& board = ownedWindow<report::TFormNOW>(&reportProgram, "FormNOW");
+    board.setStationClock([] { return QDateTime(QDate(2013, 5, 1), QTime(12, 0)); });
+    reportProgram.NOWClick();
+    ASSERT_TRUE(report::WaitForBoard(board.feed()));
+    ASSERT_EQ(board.boardTable().rows.size(), 1u);
+    const pid_t pid = serverPid(server.host());
+    ASSERT_GT(pid, 0);
+    struct Resume {
+        pid_t pid;
+        ~Resume() { kill(pid, SIGCONT); }
+    } resume{pid};
+
+    // The window's event loop, sampled every 10 ms: a frozen window would wait out the
+    // connection's timeouts, seconds long.
+    QElapsedTimer sinceTick;
+    qint64 longestWait = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longestWait = std::max(longestWait, sinceTick.restart()); });
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    sinceTick.start();
+    ticker.start();
+    board.TimerNOWTimer();
+    auto& updated = control<QLineEdit>(&board, "EditUPD");
+    auto& header = *control<QTableView>(&board, "LViewNOW").horizontalHeader();
+    QElapsedTimer outage;
+    outage.start();
+    bool saidLost = false;
+    while (outage.elapsed() < 15000) {
+        QTest::qWait(100);
+        emit header.sectionClicked(3);  // the user sorts meanwhile
+        saidLost = saidLost || updated.text().startsWith(QStringLiteral("Нет связи с сервером с "));
+    }
+    ASSERT_EQ(kill(pid, SIGCONT), 0);
+    EXPECT_TRUE(saidLost) << updated.text().toStdString();
+    EXPECT_EQ(board.boardTable().rows.size(), 1u);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return updated.text().startsWith(QStringLiteral("Обновлено")); }, 30000))
+        << updated.text().toStdString();
+    ticker.stop();
+    EXPECT_LT(longestWait, 1000);
+    EXPECT_EQ(board.boardTable().rows.size(), 1u);
     EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join(" | ").toStdString();
 }
 

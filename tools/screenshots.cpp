@@ -98,9 +98,10 @@ bool reportBoard(const QDir& folder) {
     const QDateTime now = QDateTime::fromString(
         QString::fromStdString(std::string(latest->cell(0).value_or(""))), "yyyy-MM-dd HH:mm:ss");
     auto& board = orv::ownedWindow<orv::report::TFormNOW>(&form, "FormNOW");
-    board.setClock([now] { return now; });
+    board.setStationClock([now] { return now; });
     board.resize(1100, 520);
     form.NOWClick();
+    orv::report::WaitForBoard(board.feed());
     return save(board, folder, "orv_report_board.png");
 }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -21,6 +22,8 @@
 #include "named_timer.h"
 #include "print_commands.h"
 #include "report_controls.h"
+#include "report_table_model.h"
+#include "roll_call.h"
 #include "row_loader.h"
 #include "spreadsheet_save.h"
 #include "time_filter.h"
@@ -34,12 +37,7 @@ constexpr int kListWidth = 210;
 constexpr int kDefaultInterval = 30;
 constexpr int kDefaultLookBackHours = 24;
 const QString kDefaultShift = QStringLiteral("08:30");
-
-BoardMoment momentOf(const QDateTime& when) {
-    return ParseBoardMoment(when.date().toString("yyyy-MM-dd").toStdString(),
-                            when.time().toString("HH:mm:ss").toStdString())
-        .value_or(0);
-}
+constexpr double kRollCallPoints = 14;
 
 QSpinBox* createSpinBox(QWidget* parent, const char* name, int minimum, int maximum, int value,
                         QRect place) {
@@ -53,19 +51,21 @@ QSpinBox* createSpinBox(QWidget* parent, const char* name, int minimum, int maxi
 
 }  // namespace
 
-TFormNOW::TFormNOW(ReportFrame& frame, ReportClock clock)
+TFormNOW::TFormNOW(ReportFrame& frame)
     : ReportWindow(frame.frameWidget(), "FormNOW", QStringLiteral("В шахте"), QSize(980, 520)),
       frame_(frame),
-      clock_(std::move(clock)),
-      source_(frame.reportDb()) {
+      feed_(new BoardFeed(this)) {
     createControls();
     createTable();
     createMenu();
     readSettings();
+    sort_.DurationColumn = kBoardDurationColumn;
+    feed_->setCredentials(frame_.reportCredentials());
+    connect(feed_, &BoardFeed::refreshed, this, &TFormNOW::showSnapshot);
 }
 
 void TFormNOW::ReportConnectionChanged() {
-    // What was read came from the connection before; another server has other record numbers.
+    feed_->setCredentials(frame_.reportCredentials());
     reloadNeeded_ = true;
 }
 
@@ -90,6 +90,13 @@ void TFormNOW::createControls() {
     SpinREFRESH->setSuffix(QStringLiteral(" с"));
     BitBtn1 = createButton(this, "BitBtn1", QStringLiteral("Обновить"), {480, 8, 110, 28});
     BitBtn2 = createButton(this, "BitBtn2", QStringLiteral("Сохранить .xls"), {600, 8, 130, 28});
+    BitBtnROLL = createButton(this, "BitBtnROLL", QStringLiteral("Перекличка"), {740, 8, 120, 28});
+    rollMenu_ = new QMenu(BitBtnROLL);
+    rollMenu_->addAction(QStringLiteral("Печать..."), this, &TFormNOW::RollPrintClick)
+        ->setObjectName("RollPrint");
+    rollMenu_->addAction(QStringLiteral("Сохранить PDF..."), this, &TFormNOW::RollPdfClick)
+        ->setObjectName("RollPdf");
+    BitBtnROLL->setMenu(rollMenu_);
     EditUPD = createFlatBox(this, "EditUPD", {480, 44, 300, 22});
     LabelMARK = createLabel(this, "LabelMARK",
                             QStringLiteral("* снят раньше начала просмотра; красным — задержались"),
@@ -100,8 +107,9 @@ void TFormNOW::createControls() {
     connect(BitBtn1, &QPushButton::clicked, this, &TFormNOW::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TFormNOW::BitBtn2Click);
     connect(MaskSHIFT, &QLineEdit::editingFinished, this, [this] {
+        readShift();
         rememberSettings();
-        showBoard(momentOf(clock_()));
+        showBoard();
     });
     connect(SpinBACK, &QSpinBox::valueChanged, this, [this] {
         // Another window start needs another first load.
@@ -156,15 +164,33 @@ void TFormNOW::readSettings() {
     const QSignalBlocker blockRefresh(SpinREFRESH);
     const QSettings settings;
     MaskSHIFT->setText(settings.value("board/shift", kDefaultShift).toString());
+    readShift();
     SpinBACK->setValue(settings.value("board/lookBackHours", kDefaultLookBackHours).toInt());
     CheckAUTO->setChecked(settings.value("board/autoRefresh", true).toBool());
     SpinREFRESH->setValue(settings.value("board/refreshSeconds", kDefaultInterval).toInt());
     applyTimerSettings();
 }
 
+// A shift the box does not hold whole is marked and not taken: the board keeps the last valid one,
+// since an empty one would make every lamp overdue.
+void TFormNOW::readShift() {
+    const std::optional<std::int64_t> shift = ParseShiftSeconds(MaskSHIFT->text().toStdString());
+    QPalette palette = MaskSHIFT->palette();
+    palette.setColor(QPalette::Base, shift ? QColor(Qt::white) : QColor(255, 200, 200));
+    MaskSHIFT->setPalette(palette);
+    MaskSHIFT->setProperty("invalid", !shift);
+    MaskSHIFT->setToolTip(shift ? QString()
+                                : QStringLiteral("Смена не принята: укажите от 00:01 до 23:59"));
+    if (shift) {
+        shiftSeconds_ = *shift;
+    }
+}
+
 void TFormNOW::rememberSettings() const {
     QSettings settings;
-    settings.setValue("board/shift", MaskSHIFT->text());
+    if (!MaskSHIFT->property("invalid").toBool()) {
+        settings.setValue("board/shift", MaskSHIFT->text());
+    }
     settings.setValue("board/lookBackHours", SpinBACK->value());
     settings.setValue("board/autoRefresh", CheckAUTO->isChecked());
     settings.setValue("board/refreshSeconds", SpinREFRESH->value());
@@ -180,9 +206,8 @@ void TFormNOW::applyTimerSettings() {
 }
 
 BoardSettings TFormNOW::readBoardSettings() const {
-    const TimeBoxValue shift = ParseTimeBox(MaskSHIFT->text().toStdString());
     BoardSettings settings;
-    settings.shiftSeconds = static_cast<std::int64_t>(shift.minuteOfDay) * 60;
+    settings.shiftSeconds = shiftSeconds_;
     settings.lookBackSeconds = static_cast<std::int64_t>(SpinBACK->value()) * 3600;
     return settings;
 }
@@ -208,61 +233,60 @@ void TFormNOW::resizeEvent(QResizeEvent* event) {
     ListUCH->setGeometry(16 + tableWidth, top, kListWidth, tableHeight);
 }
 
-// Refreshes now. Never asks anything: a timer calls it too, and a lost server only shows in
-// EditUPD until it answers again.
+// Asks for a refresh and returns at once; the board shows its outcome when it arrives. Never asks
+// anything: a timer calls it too, and a lost server only shows in EditUPD until it answers again.
 void TFormNOW::BitBtn1Click() {
-    const QDateTime now = clock_();
-    const BoardMoment moment = momentOf(now);
-    const BoardMoment windowStart = moment - readBoardSettings().lookBackSeconds;
-    const bool succeeded = reloadNeeded_ ? source_.Load(windowStart) : source_.Refresh(windowStart);
-    if (succeeded) {
-        reloadNeeded_ = false;
-        lostSince_.reset();
-    } else if (IsServerUnreachable(source_.errorNumber())) {
-        // The server may come back with other data (restored, recreated): read it afresh then.
-        reloadNeeded_ = true;
-        if (!lostSince_) {
-            lostSince_ = now;
-        }
+    std::optional<std::string> pinned;
+    if (stationClock_) {
+        pinned = stationClock_().toString("yyyy-MM-dd HH:mm:ss").toStdString();
     }
-    showBoard(moment);
-    showUpdated(succeeded);
+    feed_->requestRefresh(readBoardSettings().lookBackSeconds, reloadNeeded_, std::move(pinned));
+    reloadNeeded_ = false;
 }
 
 void TFormNOW::TimerNOWTimer() {
     BitBtn1Click();
 }
 
-void TFormNOW::showUpdated(bool succeeded) {
+void TFormNOW::showSnapshot() {
+    showBoard();
+    showUpdated();
+}
+
+void TFormNOW::showUpdated() {
+    const BoardSnapshot& snapshot = feed_->snapshot();
     QPalette palette = EditUPD->palette();
-    palette.setColor(QPalette::Text, succeeded ? QColor(Qt::black) : QColor(Qt::red));
+    palette.setColor(QPalette::Text, snapshot.succeeded ? QColor(Qt::black) : QColor(Qt::red));
     EditUPD->setPalette(palette);
-    if (succeeded) {
-        EditUPD->setText(QStringLiteral("Обновлено ") + clock_().toString("HH:mm:ss"));
-    } else if (lostSince_) {
+    if (snapshot.succeeded) {
+        EditUPD->setText(QStringLiteral("Обновлено ") +
+                         QString::fromStdString(BoardMomentTime(snapshot.serverNow)));
+    } else if (snapshot.lostSince) {
         EditUPD->setText(QStringLiteral("Нет связи с сервером с ") +
-                         lostSince_->toString("HH:mm:ss"));
+                         QString::fromStdString(BoardMomentTime(*snapshot.lostSince)));
     } else {
         EditUPD->setText(
-            cp1251::toQString(QueryErrorMessage(source_.errorNumber(), source_.errorText()))
+            cp1251::toQString(QueryErrorMessage(snapshot.errorNumber, snapshot.errorText))
                 .replace('\r', ' '));
     }
 }
 
-void TFormNOW::showBoard(BoardMoment now) {
+// The board as the last refresh read it, its times counted on by the station's clock.
+void TFormNOW::showBoard() {
+    const BoardSnapshot& snapshot = feed_->snapshot();
     const std::set<std::string> selected = selectedLamps();
     const int vertical = LViewNOW->verticalScrollBar()->value();
     const int horizontal = LViewNOW->horizontalScrollBar()->value();
 
-    const std::vector<BoardLine> lines =
-        BoardLines(source_.lamps(), source_.holders(), now, readBoardSettings());
+    lines_ =
+        BoardLines(snapshot.lamps, *snapshot.holders, snapshot.stationNow(), readBoardSettings());
     overdueLamps_.clear();
-    for (const BoardLine& line : lines) {
+    for (const BoardLine& line : lines_) {
         if (line.overdue) {
             overdueLamps_.insert(line.lamp->tabNum);
         }
     }
-    FillBoardTable(lines, table_);
+    FillBoardTable(lines_, table_);
     if (sortedByUser_) {
         SortReportTableAgain(table_, sort_);
     }
@@ -274,7 +298,7 @@ void TFormNOW::showBoard(BoardMoment now) {
     selectLamps(selected);
     LViewNOW->verticalScrollBar()->setValue(vertical);
     LViewNOW->horizontalScrollBar()->setValue(horizontal);
-    showCounts(lines);
+    showCounts(lines_);
 }
 
 void TFormNOW::showCounts(const std::vector<BoardLine>& lines) {
@@ -342,7 +366,45 @@ TablePrintout TFormNOW::printout() const {
     const QString counts =
         QStringLiteral("%1: %2, %3: %4")
             .arg(LabelNOW->text(), EditNOW->text(), LabelLATE->text(), EditLATE->text());
-    return {model_, ShownColumns(*LViewNOW->horizontalHeader()), {counts, EditUPD->text()}, &table_};
+    return {
+        model_, ShownColumns(*LViewNOW->horizontalHeader()), {counts, EditUPD->text()}, &table_};
+}
+
+// The lines shown, so that the list holds the people the board shows, the last list read while
+// the server is silent.
+TablePrintout TFormNOW::rollCall(ReportTable& table, QAbstractItemModel& model) const {
+    FillRollCallTable(lines_, table);
+    const BoardSnapshot& snapshot = feed_->snapshot();
+    QStringList title;
+    for (const std::string& line :
+         RollCallTitle(lines_.size(), snapshot.serverNow, snapshot.lostSince)) {
+        title << cp1251::toQString(line);
+    }
+    std::vector<PrintColumn> columns;
+    for (std::size_t column = 0; column < table.columns.size(); ++column) {
+        columns.push_back({static_cast<int>(column), table.columns[column].width});
+    }
+    return {&model, std::move(columns), title, &table, kRollCallPoints};
+}
+
+void TFormNOW::printRollCall(bool toPdf) {
+    ReportTable table;
+    ReportTableModel model(table);
+    const TablePrintout printout = rollCall(table, model);
+    model.tableReset();
+    if (toPdf) {
+        SaveTableAsPdf(this, printout);
+    } else {
+        PrintTable(this, printout);
+    }
+}
+
+void TFormNOW::RollPrintClick() {
+    printRollCall(false);
+}
+
+void TFormNOW::RollPdfClick() {
+    printRollCall(true);
 }
 
 }  // namespace orv::report

@@ -1,23 +1,24 @@
 #pragma once
 
-#include <QDateTime>
 #include <QStringList>
 
 #include <optional>
 #include <set>
 #include <string>
 
+#include "board_feed.h"
 #include "board_rows.h"
-#include "board_source.h"
 #include "report_clock.h"
+#include "report_frame.h"
 #include "report_sort.h"
 #include "report_table.h"
-#include "report_frame.h"
 #include "report_window.h"
 #include "table_print_commands.h"
 
+class QAbstractItemModel;
 class QCheckBox;
 class QLabel;
+class QMenu;
 class QMenuBar;
 class QLineEdit;
 class QListWidget;
@@ -31,27 +32,39 @@ namespace orv::report {
 class BoardTableModel;
 
 // The live board of the lamps out of the station now, who holds them and who is overdue. It
-// has a table of its own, so that the other reports can be built while it stays open.
+// has a table of its own, so that the other reports can be built while it stays open, and reads
+// through a connection of its own on a thread of its own, so that a silent server never holds
+// the window: it keeps its last list and says since when the server has not answered. How long
+// a lamp is out is counted by the station's clock, the server's, never this machine's.
 class TFormNOW : public ReportWindow {
     Q_OBJECT
   public:
-    explicit TFormNOW(ReportFrame& frame, ReportClock clock = systemNow);
+    explicit TFormNOW(ReportFrame& frame);
     ~TFormNOW() override;
 
     // The frame's connection was made anew, perhaps to another server: the next refresh reads
-    // the board whole.
+    // the board whole, through a connection to the same server.
     void ReportConnectionChanged();
 
+    // Asks for a refresh; the board shows its outcome when it arrives.
     void BitBtn1Click();
     void BitBtn2Click();
     void TimerNOWTimer();
     void LViewNOWColumnClick(int column);
     void Print1Click();
     void Pdf1Click();
-    void setClock(ReportClock clock) { clock_ = std::move(clock); }
+    // "Перекличка": the people underground, on paper or as a PDF, from the last list read.
+    void RollPrintClick();
+    void RollPdfClick();
+    // For tests and benchmarks of recorded stations: the server's clock of the board's session
+    // is set to this before each refresh. Nothing: the server's own clock.
+    void setStationClock(ReportClock clock) { stationClock_ = std::move(clock); }
 
     const ReportTable& boardTable() const { return table_; }
-    const BoardSource& source() const { return source_; }
+    const BoardFeed& feed() const { return *feed_; }
+    // The shift that decides who is overdue: the box's, or the last valid one while the box
+    // holds none.
+    std::int64_t shiftSeconds() const { return shiftSeconds_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -62,22 +75,27 @@ class TFormNOW : public ReportWindow {
     void createControls();
     void createMenu();
     TablePrintout printout() const;
+    TablePrintout rollCall(ReportTable& table, QAbstractItemModel& model) const;
+    void printRollCall(bool toPdf);
     void createTable();
     void readSettings();
     void rememberSettings() const;
     void applyTimerSettings();
     BoardSettings readBoardSettings() const;
-    void showBoard(BoardMoment now);
+    void readShift();
+    void showSnapshot();
+    void showBoard();
     void showCounts(const std::vector<BoardLine>& lines);
-    void showUpdated(bool succeeded);
+    void showUpdated();
     std::set<std::string> selectedLamps() const;
     void selectLamps(const std::set<std::string>& lamps);
 
     ReportFrame& frame_;
-    ReportClock clock_;
-    BoardSource source_;
+    ReportClock stationClock_;
+    BoardFeed* feed_ = nullptr;
     bool reloadNeeded_ = true;
-    std::optional<QDateTime> lostSince_;
+    std::int64_t shiftSeconds_ = BoardSettings{}.shiftSeconds;
+    std::vector<BoardLine> lines_;
     ReportTable table_;
     SortState sort_;
     bool sortedByUser_ = false;
@@ -100,6 +118,8 @@ class TFormNOW : public ReportWindow {
     QPushButton* BitBtn1 = nullptr;
     QLineEdit* EditUPD = nullptr;
     QPushButton* BitBtn2 = nullptr;
+    QPushButton* BitBtnROLL = nullptr;
+    QMenu* rollMenu_ = nullptr;
     QListWidget* ListUCH = nullptr;
     QLabel* LabelMARK = nullptr;
     QTableView* LViewNOW = nullptr;

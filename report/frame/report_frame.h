@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "credentials.h"
 #include "mysql_connection.h"
 #include "report_table.h"
 #include "row_loader.h"
@@ -42,6 +44,9 @@ class ReportFrame {
     // The row of the report table that holds the table's cursor; -1 when none does.
     virtual int currentReportRow() const = 0;
     virtual MysqlConnection& reportDb() = 0;
+    // What the last connection that succeeded was made with, for a window that reads through a
+    // connection of its own; none while the program is not connected.
+    virtual std::optional<Credentials> reportCredentials() const = 0;
 
   protected:
     ~ReportFrame() = default;

@@ -76,6 +76,10 @@ bool LampBook::PutEvent(const BoardEvent& event) {
     return true;
 }
 
+void LampBook::PutLamp(const Lamp& lamp) {
+    lamps_.insert_or_assign(lamp.tabNum, lamp);
+}
+
 std::vector<const LampBook::Lamp*> LampBook::LampsOut() const {
     std::vector<const Lamp*> out;
     for (const auto& [number, lamp] : lamps_) {

@@ -52,6 +52,8 @@ class LampBook {
     // Enters an event that takes a lamp out or puts it back; any other event, and one with a
     // date or time that does not read, is ignored. True when the event was entered.
     bool PutEvent(const BoardEvent& event);
+    // Enters a lamp as another book holds it.
+    void PutLamp(const Lamp& lamp);
 
     // The lamps whose latest event takes them out, in no particular order.
     std::vector<const Lamp*> LampsOut() const;

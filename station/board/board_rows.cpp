@@ -15,14 +15,30 @@ namespace {
 // for days is forgotten.
 constexpr std::string_view kBeforeLookBackMark = " *";
 
-long long sectionNumber(std::string_view section) {
+}  // namespace
+
+long long SectionOrder(std::string_view section) {
     long long value = 0;
     const auto [end, error] =
         std::from_chars(section.data(), section.data() + section.size(), value);
     return error == std::errc() && end == section.data() + section.size() ? value : 0;
 }
 
-}  // namespace
+std::optional<std::int64_t> ParseShiftSeconds(std::string_view text) {
+    const auto digit = [&text](std::size_t at) {
+        return at < text.size() && text[at] >= '0' && text[at] <= '9' ? text[at] - '0' : -1;
+    };
+    if (text.size() != 5 || text[2] != ':' || digit(0) < 0 || digit(1) < 0 || digit(3) < 0 ||
+        digit(4) < 0) {
+        return std::nullopt;
+    }
+    const int hours = digit(0) * 10 + digit(1);
+    const int minutes = digit(3) * 10 + digit(4);
+    if (hours > 23 || minutes > 59 || hours + minutes == 0) {
+        return std::nullopt;
+    }
+    return (hours * 60 + minutes) * std::int64_t{60};
+}
 
 std::vector<BoardLine> BoardLines(const LampBook& lamps, const LampHolders& holders,
                                   BoardMoment now, const BoardSettings& settings) {
@@ -104,7 +120,7 @@ std::vector<SectionCount> CountBySection(const std::vector<BoardLine>& lines) {
     std::map<std::tuple<bool, long long, std::string_view>, SectionCount> sections;
     for (const BoardLine& line : lines) {
         const std::string_view section = line.holder ? line.holder->section : std::string_view();
-        SectionCount& count = sections[{section.empty(), sectionNumber(section), section}];
+        SectionCount& count = sections[{section.empty(), SectionOrder(section), section}];
         if (count.out == 0) {
             count.section.assign(section);
         }

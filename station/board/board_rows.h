@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board_lamps.h"
@@ -14,11 +16,19 @@ namespace orv::report {
 
 inline constexpr const char* kBoardReportName = "sNOW";
 inline constexpr int kBoardLampColumn = 1;
+inline constexpr int kBoardDurationColumn = 3;
 
 struct BoardSettings {
     std::int64_t shiftSeconds = 8 * 3600 + 30 * 60;
     std::int64_t lookBackSeconds = 24 * 3600;
 };
+
+// A shift as its box holds it, "HH:MM", in seconds: nothing for an empty or incomplete box, a
+// time that does not exist, and "00:00", which would make every lamp overdue.
+std::optional<std::int64_t> ParseShiftSeconds(std::string_view text);
+
+// Where a section sorts among the numbered ones; 0 for a section that is not a number.
+long long SectionOrder(std::string_view section);
 
 struct BoardLine {
     const LampBook::Lamp* lamp = nullptr;

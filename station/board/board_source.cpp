@@ -1,5 +1,6 @@
 #include "board_source.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace orv::report {
@@ -46,8 +47,20 @@ std::string momentCondition(const char* table, BoardMoment moment, bool before) 
 
 }  // namespace
 
-std::string LatestEventIdStatement() {
-    return "SELECT MAX(DATA_ID) FROM event";
+std::string ServerStateStatement(std::uint64_t lastEventId) {
+    // SYSDATE() is the server's clock even where a session's NOW() was set; the register's
+    // change time is kept by that clock.
+    return "SELECT NOW(), (SELECT MAX(DATA_ID) FROM event), EXISTS (SELECT 1 FROM event WHERE "
+           "DATA_ID = " +
+           std::to_string(lastEventId) +
+           "), (SELECT UPDATE_TIME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+           "AND TABLE_NAME = 'worker'), VERSION() LIKE '%MariaDB%', SYSDATE()";
+}
+
+std::string RecentEventIdsStatement(std::uint64_t highest) {
+    const std::uint64_t from = highest > kRecentEventIds ? highest - kRecentEventIds : 0;
+    return "SELECT DATA_ID FROM event WHERE DATA_ID > " + std::to_string(from) +
+           " AND DATA_ID <= " + std::to_string(highest) + " ORDER BY DATA_ID";
 }
 
 std::string WindowEventsStatement(BoardMoment windowStart) {
@@ -56,27 +69,42 @@ std::string WindowEventsStatement(BoardMoment windowStart) {
 }
 
 // Each lamp's latest counted event before the window, found by a few steps back along the lamp
-// index, and kept when it is a removal: the history before the window is never scanned.
-std::string OlderRemovalsStatement(BoardMoment windowStart) {
+// index: the history before the window is never scanned. Put-backs count as much as removals, so
+// that a removal committed late never outranks the put-back that followed it. Events without a
+// lamp number make a lamp of their own here as in the window.
+std::string LatestBeforeWindowStatement(BoardMoment windowStart) {
     return "SELECT e.DATA_ID, e.Date, e.Time, e.TabNum, e.KSOB, e.WTBNUM"
            " FROM (SELECT DISTINCT TabNum FROM event) AS l JOIN event AS e ON e.DATA_ID ="
-           " (SELECT p.DATA_ID FROM event AS p WHERE p.TabNum = l.TabNum AND p." +
+           " (SELECT p.DATA_ID FROM event AS p WHERE p.TabNum <=> l.TabNum AND p." +
            std::string(kCountedCodes) + " AND " + momentCondition("p.", windowStart, true) +
-           " ORDER BY p.Date DESC, p.Time DESC, p.DATA_ID DESC LIMIT 1) WHERE e.KSOB = 12297";
+           " ORDER BY p.Date DESC, p.Time DESC, p.DATA_ID DESC LIMIT 1)";
 }
 
-std::string NewEventsStatement(std::uint64_t lastEventId) {
-    return std::string(kEventFields) + " WHERE DATA_ID > " + std::to_string(lastEventId) +
-           " ORDER BY DATA_ID";
+std::string NewEventsStatement(std::uint64_t lastEventId,
+                               const std::vector<EventIdGaps::Range>& gaps) {
+    std::string statement =
+        std::string(kEventFields) + " WHERE DATA_ID > " + std::to_string(lastEventId);
+    for (const auto& [first, last] : gaps) {
+        statement +=
+            " OR DATA_ID BETWEEN " + std::to_string(first) + " AND " + std::to_string(last);
+    }
+    return statement + " ORDER BY DATA_ID";
 }
 
 std::string RegisterChecksumStatement() {
     return "CHECKSUM TABLE worker";
 }
 
-std::string RegisterStampStatement() {
-    return "SELECT UPDATE_TIME, NOW(), VERSION() LIKE '%MariaDB%' FROM information_schema.TABLES "
-           "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'worker'";
+bool StampTellsChanges(const RegisterStamp& stamp) {
+    return stamp.kept && stamp.changed.has_value();
+}
+
+bool RegisterChanged(const RegisterMark& current, const RegisterMark& atLastRead) {
+    if (StampTellsChanges(current.stamp) && StampTellsChanges(atLastRead.stamp)) {
+        return RegisterMayHaveChanged(current.stamp, atLastRead.stamp);
+    }
+    // A register last read by its stamp alone has no checksum to compare with.
+    return !current.checksum || !atLastRead.checksum || *current.checksum != *atLastRead.checksum;
 }
 
 bool RegisterMayHaveChanged(const RegisterStamp& current, const RegisterStamp& atLastRead) {
@@ -117,48 +145,42 @@ std::optional<std::string> BoardSource::readChecksum() {
     return result->next() ? std::string(result->cell(1).value_or("")) : std::string();
 }
 
-std::optional<RegisterStamp> BoardSource::readStamp() {
-    std::optional<StoredResult> result = run(RegisterStampStatement());
+std::optional<BoardSource::ServerState> BoardSource::readState(bool withChecksum) {
+    std::optional<StoredResult> result = run(ServerStateStatement(gaps_.highest()));
     if (!result) {
         return std::nullopt;
     }
-    RegisterStamp stamp;
-    if (result->next()) {
-        if (const Cell changed = result->cell(0)) {
-            stamp.changed.emplace(*changed);
+    ServerState state;
+    if (!result->next()) {
+        errorNumber_ = 2006;
+        errorText_ = "no answer to the server's state";
+        return std::nullopt;
+    }
+    const std::string now(result->cell(0).value_or(""));
+    const std::optional<BoardMoment> moment =
+        ParseBoardMoment(std::string_view(now).substr(0, 10),
+                         now.size() > 11 ? std::string_view(now).substr(11) : "");
+    if (!moment) {
+        errorNumber_ = 2006;
+        errorText_ = "the server's time does not read: " + now;
+        return std::nullopt;
+    }
+    state.now = *moment;
+    state.highestId = readId(result->cell(1));
+    state.lastSeenThere = result->cell(2).value_or("") == "1";
+    RegisterStamp& stamp = state.register_.stamp;
+    if (const Cell changed = result->cell(3)) {
+        stamp.changed.emplace(*changed);
+    }
+    stamp.now.assign(result->cell(5).value_or(""));
+    stamp.kept = result->cell(4).value_or("") == "1";
+    if (withChecksum || !StampTellsChanges(stamp)) {
+        state.register_.checksum = readChecksum();
+        if (!state.register_.checksum) {
+            return std::nullopt;
         }
-        stamp.now.assign(result->cell(1).value_or(""));
-        stamp.kept = result->cell(2).value_or("") == "1";
     }
-    return stamp;
-}
-
-// The register's mark: when it last changed, as MariaDB tells it at no cost; other servers may
-// report a time cached for hours, so there (and wherever `withChecksum`) the checksum of the
-// whole register is read too.
-bool BoardSource::readMark(RegisterMark& mark, bool withChecksum) {
-    const std::optional<RegisterStamp> stamp = readStamp();
-    if (!stamp) {
-        return false;
-    }
-    mark.stamp = *stamp;
-    if (withChecksum || !stamp->kept) {
-        std::optional<std::string> checksum = readChecksum();
-        if (!checksum) {
-            return false;
-        }
-        mark.checksum = std::move(*checksum);
-    }
-    return true;
-}
-
-bool BoardSource::registerChanged(const RegisterMark& mark) const {
-    const RegisterMark& last = registerMark_;
-    if (mark.stamp.kept && last.stamp.kept) {
-        return RegisterMayHaveChanged(mark.stamp, last.stamp);
-    }
-    // A register last read by its stamp alone has no checksum to compare with.
-    return last.stamp.kept || mark.checksum != last.checksum;
+    return state;
 }
 
 bool BoardSource::readRegister(LampHolders& holders) {
@@ -180,7 +202,7 @@ bool BoardSource::readRegister(LampHolders& holders) {
 }
 
 bool BoardSource::readEvents(const std::string& statement, LampBook& lamps,
-                             std::uint64_t& lastEventId) {
+                             std::vector<std::uint64_t>* ids) {
     std::optional<StoredResult> result = run(statement);
     if (!result) {
         return false;
@@ -189,60 +211,139 @@ bool BoardSource::readEvents(const std::string& statement, LampBook& lamps,
         const auto text = [&](unsigned field) { return result->cell(field).value_or(""); };
         const std::uint64_t id = readId(result->cell(kId));
         lamps.PutEvent({id, text(kDate), text(kTime), text(kTabNum), text(kKsob), text(kWtbNum)});
-        lastEventId = std::max(lastEventId, id);
+        if (ids) {
+            ids->push_back(id);
+        }
     }
     return true;
 }
 
-bool BoardSource::Load(BoardMoment windowStart) {
-    errorNumber_ = 0;
-    errorText_.clear();
-    RegisterMark mark;
-    LampHolders holders;
-    if (!readMark(mark, false) || !readRegister(holders)) {
+bool BoardSource::readRecentIds(std::uint64_t highest, EventIdGaps& gaps) {
+    std::optional<StoredResult> result = run(RecentEventIdsStatement(highest));
+    if (!result) {
         return false;
     }
-    std::optional<StoredResult> latest = run(LatestEventIdStatement());
-    if (!latest) {
-        return false;
+    std::vector<std::uint64_t> ids;
+    ids.reserve(static_cast<std::size_t>(result->rowCount()));
+    while (result->next()) {
+        ids.push_back(readId(result->cell(0)));
     }
-    // Events stored while the board reads come again with the next refresh; entering an event
-    // twice changes nothing.
-    const std::uint64_t lastId = latest->next() ? readId(latest->cell(0)) : 0;
+    gaps.Reset(highest > kRecentEventIds ? highest - kRecentEventIds : 0);
+    gaps.NoteRead(ids);
+    return true;
+}
+
+// The gaps are taken before the events, so that a row committed in between is either read now
+// or waited for as a gap.
+bool BoardSource::load(const ServerState& state, std::int64_t lookBackSeconds) {
+    auto holders = std::make_shared<LampHolders>();
+    EventIdGaps gaps;
     LampBook lamps;
-    std::uint64_t seen = lastId;
-    if (!readEvents(OlderRemovalsStatement(windowStart), lamps, seen) ||
-        !readEvents(WindowEventsStatement(windowStart), lamps, seen)) {
+    const BoardMoment windowStart = state.now - lookBackSeconds;
+    if (!readRegister(*holders) || !readRecentIds(state.highestId, gaps) ||
+        !readEvents(LatestBeforeWindowStatement(windowStart), lamps, nullptr) ||
+        !readEvents(WindowEventsStatement(windowStart), lamps, nullptr)) {
         return false;
     }
     lamps_ = std::move(lamps);
     holders_ = std::move(holders);
-    registerMark_ = std::move(mark);
-    lastEventId_ = lastId;
+    registerMark_ = state.register_;
+    gaps_ = std::move(gaps);
+    serverNow_ = state.now;
+    loadedAt_ = state.now;
     loaded_ = true;
+    lastWasLoad_ = true;
     return true;
 }
 
-bool BoardSource::Refresh(BoardMoment windowStart) {
+bool BoardSource::Load(std::int64_t lookBackSeconds) {
+    errorNumber_ = 0;
+    errorText_.clear();
+    const std::optional<ServerState> state = readState(false);
+    return state && load(*state, lookBackSeconds);
+}
+
+bool BoardSource::Refresh(std::int64_t lookBackSeconds) {
     if (!loaded_) {
-        return Load(windowStart);
+        return Load(lookBackSeconds);
     }
     errorNumber_ = 0;
     errorText_.clear();
-    if (!readEvents(NewEventsStatement(lastEventId_), lamps_, lastEventId_)) {
+    const std::optional<ServerState> state = readState(!StampTellsChanges(registerMark_.stamp));
+    if (!state) {
         return false;
     }
-    RegisterMark mark;
-    if (!readMark(mark, !registerMark_.stamp.kept)) {
+    const std::uint64_t lastSeen = gaps_.highest();
+    const bool tableWentBack =
+        state->highestId < lastSeen || (lastSeen > 0 && !state->lastSeenThere);
+    const bool reconcile = state->now - loadedAt_ >= kReconcileSeconds || state->now < loadedAt_;
+    if (tableWentBack || reconcile) {
+        return load(*state, lookBackSeconds);
+    }
+    std::vector<std::uint64_t> ids;
+    if (!readEvents(NewEventsStatement(lastSeen, gaps_.ranges()), lamps_, &ids)) {
         return false;
     }
-    if (registerChanged(mark)) {
-        if (!readRegister(holders_)) {
+    gaps_.NoteRead(ids);
+    if (RegisterChanged(state->register_, registerMark_)) {
+        auto holders = std::make_shared<LampHolders>();
+        if (!readRegister(*holders)) {
             return false;
         }
-        registerMark_ = std::move(mark);
+        holders_ = std::move(holders);
+        registerMark_ = state->register_;
     }
+    serverNow_ = state->now;
+    lastWasLoad_ = false;
     return true;
+}
+
+void EventIdGaps::Reset(std::uint64_t highest) {
+    highest_ = highest;
+    ranges_.clear();
+}
+
+void EventIdGaps::fill(std::uint64_t id) {
+    // The last range that starts at or below the number.
+    auto range =
+        std::upper_bound(ranges_.begin(), ranges_.end(), id,
+                         [](std::uint64_t value, const Range& r) { return value < r.first; });
+    if (range == ranges_.begin()) {
+        return;
+    }
+    --range;
+    const auto [first, last] = *range;
+    if (id > last) {
+        return;
+    }
+    if (first == last) {
+        ranges_.erase(range);
+    } else if (id == first) {
+        range->first = id + 1;
+    } else if (id == last) {
+        range->second = id - 1;
+    } else {
+        range->second = id - 1;
+        ranges_.insert(range + 1, Range{id + 1, last});
+    }
+}
+
+void EventIdGaps::NoteRead(const std::vector<std::uint64_t>& ids) {
+    for (const std::uint64_t id : ids) {
+        if (id <= highest_) {
+            fill(id);
+            continue;
+        }
+        if (id > highest_ + 1) {
+            ranges_.emplace_back(highest_ + 1, id - 1);
+        }
+        highest_ = id;
+    }
+    // The lowest gaps are the oldest: rolled back long ago, or left to the reconciliation.
+    if (ranges_.size() > kMaxRanges) {
+        ranges_.erase(ranges_.begin(),
+                      ranges_.begin() + static_cast<std::ptrdiff_t>(ranges_.size() - kMaxRanges));
+    }
 }
 
 }  // namespace orv::report

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,27 @@ namespace orv::report {
 namespace {
 
 constexpr std::size_t kModeDecidingLength = 16;
+
+// "h:mm" with any number of hours, as a length of time in minutes; nothing for any other text.
+std::optional<std::int64_t> durationMinutes(std::string_view text) {
+    const std::size_t colon = text.find(':');
+    if (colon == 0 || colon == std::string_view::npos || colon > 9 || text.size() != colon + 3) {
+        return std::nullopt;
+    }
+    std::int64_t hours = 0;
+    for (std::size_t i = 0; i < colon; ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            return std::nullopt;
+        }
+        hours = hours * 10 + (text[i] - '0');
+    }
+    const char tens = text[colon + 1];
+    const char ones = text[colon + 2];
+    if (tens < '0' || tens > '5' || ones < '0' || ones > '9') {
+        return std::nullopt;
+    }
+    return hours * 60 + (tens - '0') * 10 + (ones - '0');
+}
 
 constexpr std::array<unsigned char, 256> makeFoldTable() {
     std::array<unsigned char, 256> table{};
@@ -85,6 +107,10 @@ struct NumberKey {
     std::uint32_t index = 0;
 };
 
+int compareNumberKeys(const NumberKey& a, const NumberKey& b) {
+    return a.value == b.value ? 0 : (a.value < b.value ? -1 : 1);
+}
+
 template <typename Key, typename Compare>
 std::vector<std::uint32_t> sortedOrder(std::vector<Key>& keys, bool descending, Compare compare) {
     if (descending) {
@@ -118,10 +144,22 @@ int CompareCellTexts(std::string_view a, std::string_view b, bool asText) {
     return x == y ? 0 : (x < y ? -1 : 1);
 }
 
+int CompareDurationTexts(std::string_view a, std::string_view b) {
+    const std::optional<std::int64_t> x = durationMinutes(a);
+    const std::optional<std::int64_t> y = durationMinutes(b);
+    if (x && y) {
+        return *x == *y ? 0 : (*x < *y ? -1 : 1);
+    }
+    // A text that is no length of time sorts after every one that is.
+    return x ? -1 : (y ? 1 : compareFoldedFrom(a, b, 0));
+}
+
 int CompareReportRows(const ReportRow& a, const ReportRow& b, const SortState& state) {
-    const int result =
-        CompareCellTexts(ReportTable::cellText(a, state.SortColumn),
-                         ReportTable::cellText(b, state.SortColumn), state.SortAsText);
+    const std::string_view x = ReportTable::cellText(a, state.SortColumn);
+    const std::string_view y = ReportTable::cellText(b, state.SortColumn);
+    const int result = state.SortColumn == state.DurationColumn
+                           ? CompareDurationTexts(x, y)
+                           : CompareCellTexts(x, y, state.SortAsText);
     return state.SortDescending ? -result : result;
 }
 
@@ -144,7 +182,17 @@ void SortReportTableAgain(ReportTable& table, const SortState& state) {
     // Each cell is looked at once to build a key; the sort then moves small keys instead of rows.
     const auto count = static_cast<std::uint32_t>(rows.size());
     std::vector<std::uint32_t> order;
-    if (state.SortAsText) {
+    if (column == state.DurationColumn) {
+        // A text that is no length of time after every one that is.
+        std::vector<NumberKey> keys;
+        keys.reserve(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            keys.push_back({durationMinutes(ReportTable::cellText(rows[i], column))
+                                .value_or(std::numeric_limits<std::int64_t>::max()),
+                            i});
+        }
+        order = sortedOrder(keys, state.SortDescending, compareNumberKeys);
+    } else if (state.SortAsText) {
         std::vector<TextKey> keys;
         keys.reserve(count);
         for (std::uint32_t i = 0; i < count; ++i) {
@@ -157,9 +205,7 @@ void SortReportTableAgain(ReportTable& table, const SortState& state) {
         for (std::uint32_t i = 0; i < count; ++i) {
             keys.push_back({leadingWholeNumber(ReportTable::cellText(rows[i], column)), i});
         }
-        order = sortedOrder(keys, state.SortDescending, [](const NumberKey& a, const NumberKey& b) {
-            return a.value == b.value ? 0 : (a.value < b.value ? -1 : 1);
-        });
+        order = sortedOrder(keys, state.SortDescending, compareNumberKeys);
     }
 
     std::vector<ReportRow> sorted;

@@ -16,6 +16,9 @@ struct SortState {
     int LastSortColumn = 0;       // column of the click before it
     bool SortDescending = false;  // direction of the latest sort
     bool SortAsText = false;      // compare mode of the latest sort: text or whole numbers
+    // A column of lengths of time, "h:mm" with hours counting on past a day, which sort by their
+    // length; none in the five reports.
+    int DurationColumn = -1;
 };
 
 // Only the first 16 characters decide: true when one of them is not a digit "0" to "9". An empty
@@ -26,6 +29,9 @@ bool IsNonNumericText(std::string_view text);
 // Windows-1251 code, so "а" sorts after "Я"); a text that begins the other sorts first.
 // Number mode: the leading whole numbers, giving -1, 0 or 1.
 int CompareCellTexts(std::string_view a, std::string_view b, bool asText);
+
+// Lengths of time "h:mm" by their length; any other text after them.
+int CompareDurationTexts(std::string_view a, std::string_view b);
 
 // Compares two rows by the state's column, mode and direction (negated when descending).
 int CompareReportRows(const ReportRow& a, const ReportRow& b, const SortState& state);
