@@ -73,19 +73,25 @@ bool connectionEnded(MysqlConnection& observer, const std::string& id) {
     return false;
 }
 
-GlobalSqlMode::GlobalSqlMode(std::string_view modes, Change change) : server_(connectAsRoot()) {
-    const auto rows = rowsOf(server_, "SELECT @@GLOBAL.sql_mode");
-    saved_ = rows.empty() ? std::string() : rows.front().front();
+namespace {
+
+std::string changedGlobalSqlMode(std::string_view modes, GlobalSqlMode::Change change) {
     std::string mode(modes);
-    if (change == Change::Add && !saved_.empty()) {
-        mode = saved_ + (mode.empty() ? "" : ",") + mode;
+    if (change == GlobalSqlMode::Change::Add) {
+        MysqlConnection server = connectAsRoot();
+        const auto rows = rowsOf(server, "SELECT @@GLOBAL.sql_mode");
+        const std::string current = rows.empty() ? std::string() : rows.front().front();
+        if (!current.empty()) {
+            mode = current + (mode.empty() ? "" : ",") + mode;
+        }
     }
-    mustExecute(server_, "SET GLOBAL sql_mode = '" + mode + "'");
+    return mode;
 }
 
-GlobalSqlMode::~GlobalSqlMode() {
-    mustExecute(server_, "SET GLOBAL sql_mode = '" + saved_ + "'");
-}
+}  // namespace
+
+GlobalSqlMode::GlobalSqlMode(std::string_view modes, Change change)
+    : mode_("sql_mode", changedGlobalSqlMode(modes, change)) {}
 
 GlobalVariable::GlobalVariable(std::string_view name, std::string_view value)
     : server_(connectAsRoot()), name_(name) {

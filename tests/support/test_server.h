@@ -29,21 +29,6 @@ std::vector<std::vector<std::string>> rowsOf(MysqlConnection& db, const std::str
 // after the client said goodbye or the connection was killed; false if it does not.
 bool connectionEnded(MysqlConnection& observer, const std::string& id);
 
-// The server's global sql_mode, which every connection opened meanwhile starts with, changed for
-// as long as this lives: some stations' servers run with modes that change how statements read.
-class GlobalSqlMode {
-  public:
-    enum class Change { Add, Replace };
-    GlobalSqlMode(std::string_view modes, Change change);
-    ~GlobalSqlMode();
-    GlobalSqlMode(const GlobalSqlMode&) = delete;
-    GlobalSqlMode& operator=(const GlobalSqlMode&) = delete;
-
-  private:
-    MysqlConnection server_;
-    std::string saved_;
-};
-
 // A global variable of the server set to `value` for as long as this lives, then given back what
 // it held, whatever the test did meanwhile.
 class GlobalVariable {
@@ -76,6 +61,17 @@ class ServerUser {
     std::string account_;
     std::string name_;
     std::string password_;
+};
+
+// The server's global sql_mode, which every connection opened meanwhile starts with, changed for
+// as long as this lives: some stations' servers run with modes that change how statements read.
+class GlobalSqlMode {
+  public:
+    enum class Change { Add, Replace };
+    GlobalSqlMode(std::string_view modes, Change change);
+
+  private:
+    GlobalVariable mode_;
 };
 
 // Drops orvbase (if any) and creates it empty, or with all eleven tables.
