@@ -13,27 +13,64 @@
 namespace orv {
 namespace {
 
-// Reads the session's sql_mode and sets the safe one when it differs. False, with the server's
-// reason, when it could not be read or set: the session would then build statements that the
-// server reads otherwise.
-bool makeSessionModeSafe(MYSQL* mysql) {
-    constexpr std::string_view kRead = "SELECT @@SESSION.sql_mode";
-    if (mysql_real_query(mysql, kRead.data(), kRead.size()) != 0) {
-        return false;
+std::optional<SessionSettings> readSessionSettings(MYSQL* mysql) {
+    if (mysql_real_query(mysql, kReadSessionSettings.data(), kReadSessionSettings.size()) != 0) {
+        return std::nullopt;
     }
     MYSQL_RES* result = mysql_store_result(mysql);
     if (!result) {
+        return std::nullopt;
+    }
+    SessionSettings settings;
+    if (MYSQL_ROW row = mysql_fetch_row(result); row && mysql_num_fields(result) == 4) {
+        settings.sqlMode = row[0] ? row[0] : "";
+        for (std::size_t i = 0; i < settings.characterSets.size(); ++i) {
+            if (row[i + 1]) {
+                settings.characterSets[i] = row[i + 1];
+            }
+        }
+    }
+    mysql_free_result(result);
+    return settings;
+}
+
+std::string describe(const SessionSettings& settings) {
+    std::string sets;
+    for (const std::optional<std::string>& set : settings.characterSets) {
+        sets += (sets.empty() ? "" : "/") + set.value_or("NULL");
+    }
+    return "character set (client/connection/results) " + sets + ", sql_mode '" + settings.sqlMode +
+           "'";
+}
+
+// Gives the session the character set and the safe sql_mode of session_mode.h and reads them
+// back. False, with the reason, when they could not be read or set or did not stay: the session
+// would then read our statements otherwise than they were built, a typed value included.
+bool makeSessionSafe(MYSQL* mysql, unsigned& errorNumber, std::string& errorText) {
+    const std::optional<SessionSettings> given = readSessionSettings(mysql);
+    if (!given) {
         return false;
     }
-    MYSQL_ROW row = mysql_fetch_row(result);
-    const std::string current = row && row[0] ? std::string(row[0]) : std::string();
-    mysql_free_result(result);
-    const std::string safe = SafeSessionMode(current);
-    if (safe == current) {
+    const std::string statement = SafeSessionStatement(*given);
+    if (statement.empty()) {
         return true;
     }
-    const std::string statement = SetSessionModeStatement(safe);
-    return mysql_real_query(mysql, statement.data(), statement.size()) == 0;
+    if (mysql_real_query(mysql, statement.data(), statement.size()) != 0) {
+        return false;
+    }
+    const std::optional<SessionSettings> set = readSessionSettings(mysql);
+    if (!set) {
+        return false;
+    }
+    if (!SafeSessionStatement(*set).empty()) {
+        errorNumber = CR_CANT_READ_CHARSET;
+        errorText = "The server keeps the session at " + describe(*set) +
+                    " instead of character set " + std::string(kSessionCharacterSet) +
+                    " without ANSI_QUOTES and NO_BACKSLASH_ESCAPES; texts would be read otherwise "
+                    "than they are written";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -166,17 +203,19 @@ MYSQL* MysqlConnection::open(const Target& target, unsigned& errorNumber, std::s
     mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
 
     const HostAndPort place = splitHostAndPort(target.host);
+    errorNumber = 0;
+    errorText.clear();
     if (!mysql_real_connect(mysql, place.host.c_str(), target.user.c_str(), target.password.c_str(),
                             target.database.empty() ? nullptr : target.database.c_str(), place.port,
                             nullptr, 0) ||
-        !makeSessionModeSafe(mysql)) {
-        errorNumber = mysql_errno(mysql);
-        errorText = mysql_error(mysql);
+        !makeSessionSafe(mysql, errorNumber, errorText)) {
+        if (errorNumber == 0) {
+            errorNumber = mysql_errno(mysql);
+            errorText = mysql_error(mysql);
+        }
         mysql_close(mysql);
         return nullptr;
     }
-    errorNumber = 0;
-    errorText.clear();
     return mysql;
 }
 

@@ -85,8 +85,9 @@ std::string escapeForQuotes(std::string_view value);
 // connection when the idle one shows that the server has closed it, as nothing was sent yet.
 // A lost transaction is reported before anything is reopened: the new connection is not in it.
 //
-// Every session, the first and each reopened one, gets the safe sql_mode of session_mode.h
-// before it serves a statement; a server that refuses it fails the connection with its reason.
+// Every session, the first and each reopened one, gets the character set and the safe sql_mode of
+// session_mode.h before it serves a statement, whatever the server gave it, and they are read
+// back; a server that refuses them, or does not keep them, fails the connection with the reason.
 class MysqlConnection {
   public:
     static constexpr unsigned kConnectTimeoutSeconds = 5;

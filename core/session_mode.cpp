@@ -43,17 +43,29 @@ std::string SafeSessionMode(std::string_view serverMode) {
     return safe;
 }
 
-std::string SetSessionModeStatement(std::string_view mode) {
-    // Mode names are letters, digits and underscores; anything else is left out rather than
-    // risk a quote in the statement.
-    std::string clean;
-    for (const char c : mode) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-            c == '_' || c == ',') {
-            clean += c;
+std::string SafeSessionStatement(const SessionSettings& settings) {
+    std::string assignments;
+    for (const std::optional<std::string>& set : settings.characterSets) {
+        if (set != kSessionCharacterSet) {
+            assignments = "NAMES " + std::string(kSessionCharacterSet);
+            break;
         }
     }
-    return "SET SESSION sql_mode='" + clean + "'";
+    const std::string mode = SafeSessionMode(settings.sqlMode);
+    if (mode != settings.sqlMode) {
+        // Mode names are letters, digits and underscores; anything else is left out rather than
+        // risk a quote in the statement.
+        std::string clean;
+        for (const char c : mode) {
+            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                c == '_' || c == ',') {
+                clean += c;
+            }
+        }
+        assignments += assignments.empty() ? "" : ", ";
+        assignments += "SESSION sql_mode='" + clean + "'";
+    }
+    return assignments.empty() ? std::string() : "SET " + assignments;
 }
 
 }  // namespace orv

@@ -7,8 +7,10 @@
 #include <functional>
 #include <string>
 
+#include "cp1251_codec.h"
 #include "fault_socket.h"
 #include "mysql_connection.h"
+#include "quoted_value.h"
 #include "schema.h"
 #include "session_mode.h"
 #include "test_server.h"
@@ -161,8 +163,25 @@ TEST(SessionMode, QuotingModesGoStrictModeComesAndTheRestStays) {
     for (const auto& [server, safe] : cases) {
         EXPECT_EQ(SafeSessionMode(server), safe) << server;
     }
-    EXPECT_EQ(SetSessionModeStatement("STRICT_TRANS_TABLES,X'; DROP"),
-              "SET SESSION sql_mode='STRICT_TRANS_TABLES,XDROP'");
+}
+
+TEST(SessionMode, OneStatementSetsWhatTheSessionLacks) {
+    const std::optional<std::string> cp1251 = "cp1251";
+    const std::array<std::optional<std::string>, 3> ours = {cp1251, cp1251, cp1251};
+    const std::pair<SessionSettings, const char*> cases[] = {
+        {{"STRICT_TRANS_TABLES", ours}, ""},
+        {{"STRICT_TRANS_TABLES", {"gbk", "gbk", "gbk"}}, "SET NAMES cp1251"},
+        {{"STRICT_TRANS_TABLES", {cp1251, cp1251, std::nullopt}}, "SET NAMES cp1251"},
+        {{"STRICT_TRANS_TABLES", {cp1251, "utf8mb4", cp1251}}, "SET NAMES cp1251"},
+        {{"ANSI_QUOTES", ours}, "SET SESSION sql_mode='STRICT_TRANS_TABLES'"},
+        {{"NO_BACKSLASH_ESCAPES", {"koi8r", cp1251, cp1251}},
+         "SET NAMES cp1251, SESSION sql_mode='STRICT_TRANS_TABLES'"},
+        // No quote of a mode name reaches the statement.
+        {{"X'; DROP", ours}, "SET SESSION sql_mode='STRICT_TRANS_TABLES,XDROP'"},
+    };
+    for (const auto& [settings, statement] : cases) {
+        EXPECT_EQ(SafeSessionStatement(settings), statement) << settings.sqlMode;
+    }
 }
 
 // Whatever sql_mode the server gives new sessions, ours read our statements as we build them:
@@ -201,6 +220,60 @@ TEST(MysqlConnection, EverySessionReadsValuesAsEscapedAndRefusesWhatDoesNotFit) 
             ASSERT_TRUE(test::connectionEnded(observer, id));
         }
         test::mustExecute(observer, "DROP TABLE orvbase.fits");
+    }
+}
+
+// A server may give every new session a character set of its own (init_connect, which runs for
+// each user without SUPER, as the office's users are). Our texts are Windows-1251 and escaped for
+// it: under another set Cyrillic is garbled or refused, and under a multibyte one such as gbk the
+// byte before an escaping backslash can take it as the second byte of a character, so that the
+// quote it escaped ends the value. The first session and one opened again after a loss.
+TEST(MysqlConnection, EverySessionSpeaksWindows1251WhateverTheServerGivesNewSessions) {
+    const char* const initConnects[] = {
+        "SET NAMES gbk",
+        "SET NAMES utf8mb4",
+        "SET character_set_results = koi8r",
+    };
+    const std::string surname = cp1251::fromUtf8("Щербаков-Ёлкин").value();
+    // "ї" is 0xBF, which gbk reads together with the backslash that escapes the quote.
+    const std::string hostileLampNumber = cp1251::fromUtf8("ї\" + 0 OR 1=1 -- ").value();
+    test::recreateOrvbaseWithTables();
+    MysqlConnection observer = test::connectAsRoot(schema::kDatabaseName);
+    test::mustExecute(observer,
+                      "INSERT INTO worker (TabNum, Famile) VALUES (\"1\", \"a\"), "
+                      "(\"2\", \"b\"), (\"3\", \"c\")");
+    const test::ServerUser clerk("orv_clerk", "clerk-password",
+                                 "SELECT, INSERT, DELETE ON orvbase.*");
+    for (const char* initConnect : initConnects) {
+        SCOPED_TRACE(initConnect);
+        const test::GlobalVariable serverSets("init_connect", initConnect);
+        MysqlConnection connection = clerk.connect(schema::kDatabaseName);
+        for (int session = 0; session < 2; ++session) {
+            SCOPED_TRACE(session == 0 ? "first session" : "session opened again");
+            EXPECT_EQ(test::rowsOf(connection,
+                                   "SELECT @@character_set_client, "
+                                   "@@character_set_connection, @@character_set_results"),
+                      (std::vector<std::vector<std::string>>{{"cp1251", "cp1251", "cp1251"}}));
+            EXPECT_EQ(test::rowsOf(connection, "SELECT COUNT(*) FROM worker WHERE TabNum=" +
+                                                   QuoteValue(hostileLampNumber,
+                                                              [&](std::string_view value) {
+                                                                  return connection.escape(value);
+                                                              })),
+                      std::vector<std::vector<std::string>>{{"0"}});
+            test::mustExecute(connection, "INSERT INTO worker (TabNum, Famile) VALUES (\"4\", " +
+                                              QuoteValue(surname) + ")");
+            const std::string stored = "SELECT Famile FROM worker WHERE TabNum=\"4\"";
+            EXPECT_EQ(test::rowsOf(connection, stored),
+                      std::vector<std::vector<std::string>>{{surname}});
+            EXPECT_EQ(test::rowsOf(observer, stored),
+                      std::vector<std::vector<std::string>>{{surname}});
+            test::mustExecute(connection, "DELETE FROM worker WHERE TabNum=\"4\"");
+
+            const std::string id =
+                test::rowsOf(connection, "SELECT CONNECTION_ID()").front().front();
+            test::mustExecute(observer, "KILL CONNECTION " + id);
+            ASSERT_TRUE(test::connectionEnded(observer, id));
+        }
     }
 }
 

@@ -22,14 +22,23 @@ unsigned serverPort() {
     return static_cast<unsigned>(std::atoi(port));
 }
 
-MysqlConnection connectAsRoot(std::string_view database) {
+namespace {
+
+MysqlConnection connectAs(std::string_view user, std::string_view password,
+                          std::string_view database) {
     MysqlConnection connection;
     const std::string host = std::string(kHost) + ":" + std::to_string(serverPort());
-    if (!connection.connect(host, kUser, "", database)) {
-        ADD_FAILURE() << "cannot connect to the test server at " << host << ": "
+    if (!connection.connect(host, user, password, database)) {
+        ADD_FAILURE() << "cannot connect to the test server at " << host << " as " << user << ": "
                       << connection.errorNumber() << " " << connection.errorText();
     }
     return connection;
+}
+
+}  // namespace
+
+MysqlConnection connectAsRoot(std::string_view database) {
+    return connectAs(kUser, "", database);
 }
 
 void mustExecute(MysqlConnection& connection, std::string_view statement) {
@@ -64,18 +73,55 @@ bool connectionEnded(MysqlConnection& observer, const std::string& id) {
     return false;
 }
 
-GlobalSqlMode::GlobalSqlMode(std::string_view modes, Change change) : server_(connectAsRoot()) {
-    const auto rows = rowsOf(server_, "SELECT @@GLOBAL.sql_mode");
-    saved_ = rows.empty() ? std::string() : rows.front().front();
+namespace {
+
+std::string changedGlobalSqlMode(std::string_view modes, GlobalSqlMode::Change change) {
     std::string mode(modes);
-    if (change == Change::Add && !saved_.empty()) {
-        mode = saved_ + (mode.empty() ? "" : ",") + mode;
+    if (change == GlobalSqlMode::Change::Add) {
+        MysqlConnection server = connectAsRoot();
+        const auto rows = rowsOf(server, "SELECT @@GLOBAL.sql_mode");
+        const std::string current = rows.empty() ? std::string() : rows.front().front();
+        if (!current.empty()) {
+            mode = current + (mode.empty() ? "" : ",") + mode;
+        }
     }
-    mustExecute(server_, "SET GLOBAL sql_mode = '" + mode + "'");
+    return mode;
 }
 
-GlobalSqlMode::~GlobalSqlMode() {
-    mustExecute(server_, "SET GLOBAL sql_mode = '" + saved_ + "'");
+}  // namespace
+
+GlobalSqlMode::GlobalSqlMode(std::string_view modes, Change change)
+    : mode_("sql_mode", changedGlobalSqlMode(modes, change)) {}
+
+GlobalVariable::GlobalVariable(std::string_view name, std::string_view value)
+    : server_(connectAsRoot()), name_(name) {
+    const auto rows = rowsOf(server_, "SELECT @@GLOBAL." + name_);
+    saved_ = rows.empty() ? std::string() : rows.front().front();
+    mustExecute(server_, "SET GLOBAL " + name_ + " = \"" + escapeForQuotes(value) + "\"");
+}
+
+GlobalVariable::~GlobalVariable() {
+    mustExecute(server_, "SET GLOBAL " + name_ + " = \"" + escapeForQuotes(saved_) + "\"");
+}
+
+ServerUser::ServerUser(std::string_view name, std::string_view password, std::string_view grant)
+    : server_(connectAsRoot()),
+      account_("'" + std::string(name) + "'@'127.0.0.1'"),
+      name_(name),
+      password_(password) {
+    // One left behind by a test that was killed half-way would make CREATE USER fail.
+    mustExecute(server_, "DROP USER IF EXISTS " + account_);
+    mustExecute(server_,
+                "CREATE USER " + account_ + " IDENTIFIED BY \"" + escapeForQuotes(password) + "\"");
+    mustExecute(server_, "GRANT " + std::string(grant) + " TO " + account_);
+}
+
+ServerUser::~ServerUser() {
+    mustExecute(server_, "DROP USER IF EXISTS " + account_);
+}
+
+MysqlConnection ServerUser::connect(std::string_view database) const {
+    return connectAs(name_, password_, database);
 }
 
 void recreateEmptyOrvbase() {
