@@ -13,6 +13,7 @@
 
 #include "gen_options.h"
 #include "mysql_connection.h"
+#include "schema.h"
 #include "station_history.h"
 #include "station_loader.h"
 #include "test_server.h"
@@ -58,6 +59,7 @@ TEST(GenOptions, BadArgumentsAreRefusedWithAMessageNamingTheProblem) {
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
         {{"lamps"}, "unexpected argument 'lamps'"},
         {{"--reset=yes"}, "--reset takes no value"},
+        {{"--create", "--force"}, "--force goes with --reset only"},
         {{"--lamps"}, "--lamps needs a value"},
     };
     for (const Case& c : cases) {
@@ -545,6 +547,60 @@ TEST_F(GeneratedDatabase, PreparationNeverMixesTwoHistoriesAndFailuresCarryTheSe
                   loader.finish();
               }),
               1146u);  // no such table
+}
+
+// --reset on a host given by mistake must not wipe a station's database: only a database that
+// the generator made itself is dropped, unless the user insists.
+TEST(GeneratorReset, DropsOnlyADatabaseTheGeneratorMadeUnlessForced) {
+    enum class Origin { Generator, GeneratorAfterAdmin, Admin };
+    struct Case {
+        const char* name;
+        Origin origin;
+        gen::Preparation preparation;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"made by orv_gen", Origin::Generator, gen::Preparation::Recreate, true},
+        {"made by orv_admin", Origin::Admin, gen::Preparation::Recreate, false},
+        // --create on a database found there does not adopt it.
+        {"orv_admin's, filled by --create", Origin::GeneratorAfterAdmin, gen::Preparation::Recreate,
+         false},
+        {"made by orv_admin, --force", Origin::Admin, gen::Preparation::RecreateAny, true},
+    };
+    const std::string db(schema::kDatabaseName);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MysqlConnection server = test::connectAsRoot();
+        test::mustExecute(server, "DROP DATABASE IF EXISTS " + db);
+        if (c.origin == Origin::Generator) {
+            gen::prepareDatabase(server, db, gen::Preparation::CreateMissing);
+        } else {
+            test::recreateOrvbaseWithTables();
+            if (c.origin == Origin::GeneratorAfterAdmin) {
+                gen::prepareDatabase(server, db, gen::Preparation::CreateMissing);
+            }
+        }
+        test::mustExecute(server,
+                          "INSERT INTO " + db + ".worker (TabNum, Famile) VALUES ('000001', 'A')");
+
+        std::string refusal;
+        try {
+            gen::prepareDatabase(server, db, c.preparation);
+        } catch (const gen::ForeignDatabase& error) {
+            refusal = error.what();
+        }
+        const auto workers = test::rowsOf(server, "SELECT COUNT(*) FROM " + db + ".worker");
+        EXPECT_EQ(workers, (std::vector<std::vector<std::string>>{{c.dropped ? "0" : "1"}}));
+        if (c.dropped) {
+            EXPECT_EQ(refusal, "");
+            // What the generator made anew it will reset again.
+            EXPECT_NO_THROW(gen::prepareDatabase(server, db, gen::Preparation::Recreate));
+        } else {
+            EXPECT_NE(refusal.find("was not made by orv_gen"), std::string::npos) << refusal;
+            EXPECT_NE(refusal.find("--force"), std::string::npos) << refusal;
+        }
+    }
+    test::recreateOrvbaseWithTables();
 }
 
 }  // namespace

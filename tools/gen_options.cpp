@@ -161,6 +161,11 @@ constexpr OptionEntry kOptions[] = {
          t.options.reset = true;
          return std::nullopt;
      }},
+    {"--force", false,
+     [](Typed& t, std::string_view, std::string_view) -> Problem {
+         t.options.force = true;
+         return std::nullopt;
+     }},
     {"--bare", false,
      [](Typed& t, std::string_view, std::string_view) -> Problem {
          t.options.bare = true;
@@ -316,6 +321,9 @@ ParseOutcome parseOptions(std::span<const std::string_view> arguments, const Loc
         outcome.kind = ParseOutcome::Kind::Help;
         return outcome;
     }
+    if (!problem && typed.options.force && !typed.options.reset) {
+        problem = "--force goes with --reset only";
+    }
     if (!problem) {
         problem = settleHistory(typed, now, typed.options.history);
     }
@@ -344,7 +352,9 @@ Connection:
 Database:
   --create                 create the database and any missing table first
   --reset                  drop the database and create it anew before filling it
-                           (without --create or --reset the tables must exist and be empty)
+                           (without --create or --reset the tables must exist and be empty);
+                           a database that orv_gen did not create is refused
+  --force                  with --reset: drop the database even if orv_gen did not create it
   --bare                   create the tables without their secondary indexes; otherwise the
                            tables created are indexed after loading, as orv_admin indexes them
 
@@ -368,7 +378,8 @@ For over a million events: --lamps 6000 --days 60; for over 300000 capacity test
 add --tests-per-lamp 52 (lamps lost during the period are tested no more).
 
 Exit status: 0 on success, 1 when the server refuses a connection or a statement (its number
-and text are shown), 2 for a bad option or value.
+and text are shown) or the database is not the generator's to drop or already holds rows,
+2 for a bad option or value.
 )";
 }
 

@@ -17,7 +17,8 @@ struct GenOptions {
     std::string database = "orvbase";
     bool create = false;
     bool reset = false;
-    bool bare = false;  // the tables alone, without the indexes the reports need
+    bool force = false;  // --reset drops even a database that orv_gen did not make
+    bool bare = false;   // the tables alone, without the indexes the reports need
     bool quiet = false;
     HistoryOptions history;
 };

@@ -66,7 +66,7 @@ void showSummary(const StationLoader& loader, double elapsed) {
 
 Preparation preparationFor(const GenOptions& options) {
     if (options.reset) {
-        return Preparation::Recreate;
+        return options.force ? Preparation::RecreateAny : Preparation::Recreate;
     }
     return options.create ? Preparation::CreateMissing : Preparation::UseExisting;
 }
@@ -122,6 +122,8 @@ int main(int argc, char** argv) {
         progressLine.leave();
         std::fprintf(stderr, "orv_gen: server error %u: %s\n", error.number(), error.what());
     } catch (const DatabaseNotEmpty& error) {
+        std::fprintf(stderr, "orv_gen: %s\n", error.what());
+    } catch (const ForeignDatabase& error) {
         std::fprintf(stderr, "orv_gen: %s\n", error.what());
     }
     return kExitServerFailure;

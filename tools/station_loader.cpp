@@ -203,6 +203,28 @@ void createTables(MysqlConnection& connection, bool onlyMissing) {
     }
 }
 
+constexpr unsigned kDatabaseExists = 1007;
+
+void mark(MysqlConnection& connection) {
+    const std::string table(kMarkerTable);
+    mustRun(connection, "CREATE TABLE " + table + " (made_at DATETIME NOT NULL)");
+    mustRun(connection, "INSERT INTO " + table + " VALUES (NOW())");
+}
+
+// A database that exists and lacks the marker table.
+bool existsWithoutMarker(MysqlConnection& connection, std::string_view database) {
+    const std::string schema = "'" + connection.escape(database) + "'";
+    const std::string statement =
+        "SELECT (SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = " + schema +
+        "), (SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = " + schema +
+        " AND TABLE_NAME = '" + std::string(kMarkerTable) + "')";
+    std::optional<StoredResult> result = connection.query(statement);
+    if (!result || !result->next()) {
+        throw ServerError(connection.errorNumber(), connection.errorText());
+    }
+    return result->cell(0) != Cell("0") && result->cell(1) == Cell("0");
+}
+
 void requireEmptyTables(MysqlConnection& connection, std::string_view database) {
     for (const TableLayout& layout : kLayouts) {
         const std::string statement = "SELECT 1 FROM " + std::string(layout.name) + " LIMIT 1";
@@ -228,19 +250,36 @@ void prepareDatabase(MysqlConnection& connection, std::string_view database,
                      Preparation preparation) {
     const std::string name = quotedName(database);
     // Texts are Windows-1251; a server whose default differs must not convert them.
-    const std::string charset = " CHARACTER SET cp1251";
+    const std::string create = "CREATE DATABASE " + name + " CHARACTER SET cp1251";
     switch (preparation) {
         case Preparation::Recreate:
+            if (existsWithoutMarker(connection, database)) {
+                throw ForeignDatabase(
+                    "database " + std::string(database) +
+                    " was not made by orv_gen, so --reset does not drop it: it may hold a "
+                    "station's records. Nothing was changed. Add --force to drop it all the same.");
+            }
+            [[fallthrough]];
+        case Preparation::RecreateAny:
             mustRun(connection, "DROP DATABASE IF EXISTS " + name);
-            mustRun(connection, "CREATE DATABASE " + name + charset);
+            mustRun(connection, create);
             mustRun(connection, "USE " + name);
+            mark(connection);
             createTables(connection, false);
             return;
-        case Preparation::CreateMissing:
-            mustRun(connection, "CREATE DATABASE IF NOT EXISTS " + name + charset);
+        case Preparation::CreateMissing: {
+            // Created here, or found: only a database made here gets the marker.
+            const bool created = connection.execute(create);
+            if (!created && connection.errorNumber() != kDatabaseExists) {
+                throw ServerError(connection.errorNumber(), connection.errorText());
+            }
             mustRun(connection, "USE " + name);
+            if (created) {
+                mark(connection);
+            }
             createTables(connection, true);
             break;
+        }
         case Preparation::UseExisting:
             mustRun(connection, "USE " + name);
             break;
