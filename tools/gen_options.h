@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "live_station.h"
 #include "station_history.h"
 
 // The command line of orv_gen.
@@ -21,6 +22,9 @@ struct GenOptions {
     bool bare = false;   // the tables alone, without the indexes the reports need
     bool quiet = false;
     HistoryOptions history;
+    // --live: keep writing events into the station found in the database instead of filling it.
+    bool live = false;
+    LiveOptions liveOptions;
 };
 
 // The wall clock the default end of the period comes from.

@@ -107,6 +107,13 @@ class ValuesWriter {
         return number(crew->st).number(crew->uch).number(crew->brig);
     }
 
+    // Date and Time of the moment the server runs the statement.
+    ValuesWriter& serverNow() {
+        separate();
+        out_ += "CURDATE(),CURTIME()";
+        return *this;
+    }
+
     ValuesWriter& null() {
         separate();
         out_ += "NULL";
@@ -132,10 +139,16 @@ void writeValues(ValuesWriter& values, const WorkerRow& row) {
     values.text(row.wtel).number(row.wtbnum).text(row.numFind).text(row.numCall).text(row.comment);
 }
 
-void writeValues(ValuesWriter& values, const EventRow& row) {
-    values.moment(row.at).text(row.tabNum).number(row.fabNum).number(row.ksob);
+// An event's columns after Date and Time.
+void writeEventDetails(ValuesWriter& values, const EventRow& row) {
+    values.text(row.tabNum).number(row.fabNum).number(row.ksob);
     values.number(row.nsp1).number(row.nsp2).number(row.pstat).number(row.parm1).number(row.parm2);
     values.number(row.fl).crew(row.crew).number(row.wtbnum);
+}
+
+void writeValues(ValuesWriter& values, const EventRow& row) {
+    values.moment(row.at);
+    writeEventDetails(values, row);
 }
 
 void writeValues(ValuesWriter& values, const CellStatRow& row) {
@@ -285,6 +298,17 @@ void prepareDatabase(MysqlConnection& connection, std::string_view database,
             break;
     }
     requireEmptyTables(connection, database);
+}
+
+std::string eventInsertAtServerNow(const EventRow& row, const MysqlConnection& connection) {
+    const TableLayout& layout = layoutOf(Table::Event);
+    std::string statement = "INSERT INTO " + std::string(layout.name) + " (" +
+                            std::string(layout.columns) + ") VALUES ";
+    ValuesWriter values(statement, connection);
+    values.serverNow();
+    writeEventDetails(values, row);
+    values.close();
+    return statement;
 }
 
 void createIndexes(MysqlConnection& connection) {

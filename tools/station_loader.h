@@ -72,6 +72,10 @@ enum class Preparation {
 void prepareDatabase(MysqlConnection& connection, std::string_view database,
                      Preparation preparation);
 
+// The INSERT of one event stamped with the server's clock when it runs, as the station stamps
+// what happens with its own clock; the row's own time is not written.
+std::string eventInsertAtServerNow(const EventRow& row, const MysqlConnection& connection);
+
 // Creates the secondary indexes the database lacks. Throws ServerError.
 void createIndexes(MysqlConnection& connection);
 
