@@ -590,7 +590,8 @@ TEST_F(GeneratedDatabase, LiveStationPairsItsLampsAndCommitsFromSeveralConnectio
     options.writers = 3;
     options.seed = 3;
     options.longestHold = 400ms;
-    const gen::LiveTarget target{"127.0.0.1:" + std::to_string(test::serverPort()), "root", "", db};
+    const gen::StationTarget target{"127.0.0.1:" + std::to_string(test::serverPort()), "root", "",
+                                    db};
     std::atomic<bool> stop{false};
     std::future<gen::LiveSummary> running =
         std::async(std::launch::async, [&] { return gen::runLiveStation(target, options, stop); });

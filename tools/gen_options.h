@@ -11,11 +11,7 @@
 // The command line of orv_gen.
 namespace orv::gen {
 
-struct GenOptions {
-    std::string host = "127.0.0.1";
-    std::string user = "root";
-    std::string password;
-    std::string database = "orvbase";
+struct GenOptions : StationTarget {
     bool create = false;
     bool reset = false;
     bool force = false;  // --reset drops even a database that orv_gen did not make

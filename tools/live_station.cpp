@@ -122,7 +122,7 @@ Stamp readServerNow(MysqlConnection& connection) {
     return *day + std::chrono::seconds(*time);
 }
 
-MysqlConnection connectTo(const LiveTarget& target) {
+MysqlConnection connectTo(const StationTarget& target) {
     MysqlConnection connection;
     if (!connection.connect(target.host, target.user, target.password, target.database)) {
         serverFailed(connection);
@@ -218,7 +218,7 @@ struct Commits {
 // events while the others commit.
 class Writer {
   public:
-    Writer(int number, const LiveTarget& target, const LiveOptions& options, Commits& commits)
+    Writer(int number, const StationTarget& target, const LiveOptions& options, Commits& commits)
         : options_(options),
           commits_(commits),
           random_(options.seed, kWriterStream + number),
@@ -385,7 +385,7 @@ bool play(LiveLamp& lamp, EventRow& row) {
 
 }  // namespace
 
-LiveSummary runLiveStation(const LiveTarget& target, const LiveOptions& options,
+LiveSummary runLiveStation(const StationTarget& target, const LiveOptions& options,
                            const std::atomic<bool>& stop,
                            const std::function<void(const LiveStart&)>& started) {
     if (options.writers < 1 || !(options.speed > 0)) {

@@ -14,7 +14,8 @@
 // rows become visible out of DATA_ID order, which every reader of the log has to survive.
 namespace orv::gen {
 
-struct LiveTarget {
+// The server and the database of a station.
+struct StationTarget {
     std::string host = "127.0.0.1";
     std::string user = "root";
     std::string password;
@@ -54,7 +55,7 @@ struct LiveStart {
 // Runs until `stop` is set or a bound is reached; what was written by then is committed.
 // `started` is called once the station has been read. Throws ServerError (station_loader.h),
 // and std::runtime_error when the database has no lamps.
-LiveSummary runLiveStation(const LiveTarget& target, const LiveOptions& options,
+LiveSummary runLiveStation(const StationTarget& target, const LiveOptions& options,
                            const std::atomic<bool>& stop,
                            const std::function<void(const LiveStart&)>& started = {});
 

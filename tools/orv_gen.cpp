@@ -117,7 +117,7 @@ int runLive(const GenOptions& options) {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 
-    const LiveTarget target{options.host, options.user, options.password, options.database};
+    const StationTarget& target = options;
     const LiveOptions& live = options.liveOptions;
     const LiveSummary summary =
         runLiveStation(target, live, stopRequested, [&](const LiveStart& start) {
