@@ -129,6 +129,9 @@ int runLive(const GenOptions& options) {
                              start.lampsOut, live.writers, live.speed);
             }
         });
+    if (options.quiet) {
+        return 0;
+    }
     std::string perWriter;
     for (const std::uint64_t events : summary.eventsPerWriter) {
         perWriter += (perWriter.empty() ? "" : ", ") + std::to_string(events);
