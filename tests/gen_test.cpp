@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <map>
 #include <set>
 #include <string>
@@ -12,7 +14,10 @@
 #include <vector>
 
 #include "gen_options.h"
+#include "general_log.h"
+#include "live_station.h"
 #include "mysql_connection.h"
+#include "schema.h"
 #include "station_history.h"
 #include "station_loader.h"
 #include "test_server.h"
@@ -58,6 +63,12 @@ TEST(GenOptions, BadArgumentsAreRefusedWithAMessageNamingTheProblem) {
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
         {{"lamps"}, "unexpected argument 'lamps'"},
         {{"--reset=yes"}, "--reset takes no value"},
+        {{"--create", "--force"}, "--force goes with --reset only"},
+        {{"--live", "--lamps", "4"}, "--lamps does not go with --live"},
+        {{"--live", "--reset"}, "--reset does not go with --live"},
+        {{"--speed", "10"}, "--speed goes with --live only"},
+        {{"--live", "--speed", "0"}, "--speed expects a number above 0"},
+        {{"--live", "--writers", "0"}, "--writers expects a whole number from 1 to 64"},
         {{"--lamps"}, "--lamps needs a value"},
     };
     for (const Case& c : cases) {
@@ -92,6 +103,15 @@ TEST(GenOptions, ValuesAndDefaultsThatDependOnOtherOptions) {
     EXPECT_EQ(defaults.options.history.endOfLastDay, kNow.timeOfDay);
     EXPECT_FALSE(defaults.options.bare);  // tables it creates get their indexes
     EXPECT_EQ(parse({"--end", "2024-01-05"}).options.history.endOfLastDay, 24h);
+
+    const gen::ParseOutcome live =
+        parse({"--live", "--speed", "12.5", "--writers=4", "--seed", "9", "--database", "st"});
+    ASSERT_EQ(live.kind, gen::ParseOutcome::Kind::Run) << live.error;
+    EXPECT_TRUE(live.options.live);
+    EXPECT_DOUBLE_EQ(live.options.liveOptions.speed, 12.5);
+    EXPECT_EQ(live.options.liveOptions.writers, 4);
+    EXPECT_EQ(live.options.liveOptions.seed, 9u);
+    EXPECT_FALSE(defaults.options.live);
 
     EXPECT_EQ(parse({"--help"}).kind, gen::ParseOutcome::Kind::Help);
     EXPECT_EQ(parse({"--seed", "5", "-h"}).kind, gen::ParseOutcome::Kind::Help);
@@ -545,6 +565,158 @@ TEST_F(GeneratedDatabase, PreparationNeverMixesTwoHistoriesAndFailuresCarryTheSe
                   loader.finish();
               }),
               1146u);  // no such table
+}
+
+// The live station against a generated one that ends with lamps out, watched the way the board
+// reads the log: the rows above the highest DATA_ID seen so far.
+TEST_F(GeneratedDatabase, LiveStationPairsItsLampsAndCommitsFromSeveralConnectionsOutOfIdOrder) {
+    load(tinyStation());
+    const std::string db(kDatabase);
+    const auto value = [&](const std::string& statement) {
+        const std::vector<TextRow> found = rows(statement);
+        return found.empty() ? std::string() : found[0][0].value_or("NULL");
+    };
+    const std::string before = value("SELECT MAX(DATA_ID) FROM " + db + ".event");
+    const std::string startedAt = value("SELECT NOW()");
+    ASSERT_NE(value("SELECT COUNT(*) FROM " + db +
+                    ".event e WHERE KSOB = 12297 AND DATA_ID = " + "(SELECT MAX(DATA_ID) FROM " +
+                    db + ".event WHERE TabNum = e.TabNum AND KSOB IN (12297, 12289))"),
+              "0")
+        << "no lamp is out when the live station starts";
+    const test::GeneralLog log(server);
+
+    gen::LiveOptions options;
+    options.speed = 20000;
+    options.writers = 3;
+    options.seed = 3;
+    options.longestHold = 400ms;
+    const gen::StationTarget target{"127.0.0.1:" + std::to_string(test::serverPort()), "root", "",
+                                    db};
+    std::atomic<bool> stop{false};
+    std::future<gen::LiveSummary> running =
+        std::async(std::launch::async, [&] { return gen::runLiveStation(target, options, stop); });
+
+    MysqlConnection watcher = test::connectAsRoot();
+    std::set<std::uint64_t> seen;
+    std::uint64_t highestSeen = std::stoull(before);
+    int rowsBelowSeen = 0;  // what a reader of ids above the highest seen would miss
+    while (running.wait_for(0ms) != std::future_status::ready) {
+        const std::uint64_t highestBefore = highestSeen;
+        for (const auto& row : test::rowsOf(
+                 watcher, "SELECT DATA_ID FROM " + db + ".event WHERE DATA_ID > " + before)) {
+            const std::uint64_t id = std::stoull(row[0]);
+            if (seen.insert(id).second && id < highestBefore) {
+                ++rowsBelowSeen;
+            }
+            highestSeen = std::max(highestSeen, id);
+        }
+        if (seen.size() >= 300) {
+            stop = true;  // as SIGINT does
+        }
+    }
+    const gen::LiveSummary summary = running.get();
+
+    // Stopped, it has committed all it wrote.
+    EXPECT_EQ(value("SELECT COUNT(*) FROM " + db + ".event WHERE DATA_ID > " + before),
+              std::to_string(summary.events));
+    EXPECT_GE(summary.events, 300u);
+    EXPECT_GT(std::stoi(value("SELECT COUNT(DISTINCT thread_id) FROM mysql.general_log WHERE "
+                              "argument LIKE 'INSERT INTO event %'")),
+              1);
+    EXPECT_GT(rowsBelowSeen, 0);
+    EXPECT_GT(summary.commitsBelowCommittedIds, 0u);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM " + db + ".event WHERE DATA_ID > " + before +
+                    " AND TIMESTAMP(Date, Time) < '" + startedAt + "'"),
+              "0")
+        << "stamped with the server's clock";
+
+    // Each lamp is taken out only when in, put back only when out, and nothing else happens to
+    // it while out; a removal names the lamp's holder in the register.
+    std::map<std::string, std::optional<std::string>> holders;
+    for (const TextRow& row :
+         rows("SELECT TabNum, WTBNUM FROM " + db + ".worker ORDER BY DATA_ID")) {
+        holders[row[0].value_or("")] = row[1];
+    }
+    std::map<std::string, bool> out;
+    int removals = 0, putBacks = 0;
+    for (const TextRow& row : rows("SELECT TabNum, KSOB, DATA_ID > " + before + ", WTBNUM FROM " +
+                                   db + ".event WHERE TabNum <> '' ORDER BY DATA_ID")) {
+        const std::string lamp = row[0].value_or("");
+        const bool live = row[2] == "1";
+        const std::uint32_t code = std::stoul(row[1].value_or("0"));
+        bool& isOut = out[lamp];
+        if (code == gen::code::kLampTakenOut) {
+            EXPECT_TRUE(!live || !isOut) << lamp << " taken out twice";
+            if (live) {
+                ++removals;
+                const auto holder = holders.find(lamp);
+                EXPECT_EQ(row[3], holder == holders.end() ? std::nullopt : holder->second) << lamp;
+            }
+            isOut = true;
+        } else if (code == gen::code::kBatteryConnected) {
+            EXPECT_TRUE(!live || isOut) << lamp << " put back while in";
+            putBacks += live;
+            isOut = false;
+        } else {
+            EXPECT_TRUE(!live || !isOut) << lamp << " has event " << code << " while out";
+        }
+    }
+    EXPECT_GT(removals, 0);
+    EXPECT_GT(putBacks, 0);
+}
+
+// --reset on a host given by mistake must not wipe a station's database: only a database that
+// the generator made itself is dropped, unless the user insists.
+TEST(GeneratorReset, DropsOnlyADatabaseTheGeneratorMadeUnlessForced) {
+    enum class Origin { Generator, GeneratorAfterAdmin, Admin };
+    struct Case {
+        const char* name;
+        Origin origin;
+        gen::Preparation preparation;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"made by orv_gen", Origin::Generator, gen::Preparation::Recreate, true},
+        {"made by orv_admin", Origin::Admin, gen::Preparation::Recreate, false},
+        // --create on a database found there does not adopt it.
+        {"orv_admin's, filled by --create", Origin::GeneratorAfterAdmin, gen::Preparation::Recreate,
+         false},
+        {"made by orv_admin, --force", Origin::Admin, gen::Preparation::RecreateAny, true},
+    };
+    const std::string db(schema::kDatabaseName);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MysqlConnection server = test::connectAsRoot();
+        test::mustExecute(server, "DROP DATABASE IF EXISTS " + db);
+        if (c.origin == Origin::Generator) {
+            gen::prepareDatabase(server, db, gen::Preparation::CreateMissing);
+        } else {
+            test::recreateOrvbaseWithTables();
+            if (c.origin == Origin::GeneratorAfterAdmin) {
+                gen::prepareDatabase(server, db, gen::Preparation::CreateMissing);
+            }
+        }
+        test::mustExecute(server,
+                          "INSERT INTO " + db + ".worker (TabNum, Famile) VALUES ('000001', 'A')");
+
+        std::string refusal;
+        try {
+            gen::prepareDatabase(server, db, c.preparation);
+        } catch (const gen::ForeignDatabase& error) {
+            refusal = error.what();
+        }
+        const auto workers = test::rowsOf(server, "SELECT COUNT(*) FROM " + db + ".worker");
+        EXPECT_EQ(workers, (std::vector<std::vector<std::string>>{{c.dropped ? "0" : "1"}}));
+        if (c.dropped) {
+            EXPECT_EQ(refusal, "");
+            // What the generator made anew it will reset again.
+            EXPECT_NO_THROW(gen::prepareDatabase(server, db, gen::Preparation::Recreate));
+        } else {
+            EXPECT_NE(refusal.find("was not made by orv_gen"), std::string::npos) << refusal;
+            EXPECT_NE(refusal.find("--force"), std::string::npos) << refusal;
+        }
+    }
+    test::recreateOrvbaseWithTables();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace orv::gen {
 namespace {
@@ -13,6 +14,8 @@ constexpr int kMaxLamps = 999999;  // TabNum holds six digits
 constexpr int kMaxDays = 3660;
 constexpr int kLowestYear = 1971;
 constexpr int kHighestYear = 9998;
+constexpr double kFastestSpeed = 1e6;
+constexpr int kMostWriters = 64;
 
 // What was typed; defaults that depend on other options are filled in afterwards.
 struct Typed {
@@ -25,6 +28,7 @@ struct Typed {
     std::optional<int> spareLamps;
     std::optional<int> duplicateWorkers;
     bool help = false;
+    std::vector<std::string_view> given;  // the options' names, as typed
 };
 
 using Problem = std::optional<std::string>;
@@ -161,6 +165,11 @@ constexpr OptionEntry kOptions[] = {
          t.options.reset = true;
          return std::nullopt;
      }},
+    {"--force", false,
+     [](Typed& t, std::string_view, std::string_view) -> Problem {
+         t.options.force = true;
+         return std::nullopt;
+     }},
     {"--bare", false,
      [](Typed& t, std::string_view, std::string_view) -> Problem {
          t.options.bare = true;
@@ -212,6 +221,25 @@ constexpr OptionEntry kOptions[] = {
      [](Typed& t, std::string_view o, std::string_view v) {
          return readOptionalInt(o, v, 0, kMaxLamps, t.duplicateWorkers);
      }},
+    {"--live", false,
+     [](Typed& t, std::string_view, std::string_view) -> Problem {
+         t.options.live = true;
+         return std::nullopt;
+     }},
+    {"--speed", true,
+     [](Typed& t, std::string_view o, std::string_view v) -> Problem {
+         const std::optional<double> speed = parseWhole<double>(v);
+         if (!speed || !(*speed > 0.0) || *speed > kFastestSpeed) {
+             return std::string(o) + " expects a number above 0 and at most 1000000, got " +
+                    quoted(v);
+         }
+         t.options.liveOptions.speed = *speed;
+         return std::nullopt;
+     }},
+    {"--writers", true,
+     [](Typed& t, std::string_view o, std::string_view v) {
+         return readInt(o, v, 1, kMostWriters, t.options.liveOptions.writers);
+     }},
     {"--quiet", false,
      [](Typed& t, std::string_view, std::string_view) -> Problem {
          t.options.quiet = true;
@@ -261,6 +289,27 @@ Problem readArguments(std::span<const std::string_view> arguments, Typed& typed)
         }
         if (Problem problem = entry->apply(typed, name, value)) {
             return problem;
+        }
+        typed.given.push_back(entry->name);
+    }
+    return std::nullopt;
+}
+
+// The live station writes for the lamps and employees it finds; what makes a history or a
+// database has no meaning there, and the live settings none without it.
+Problem checkLiveOptions(const Typed& typed) {
+    constexpr std::string_view kLiveOnly[] = {"--speed", "--writers"};
+    constexpr std::string_view kWithLive[] = {"--host",  "--user",  "--password", "--database",
+                                              "--seed",  "--speed", "--writers",  "--live",
+                                              "--quiet", "--help"};
+    for (const std::string_view name : typed.given) {
+        if (typed.options.live && std::ranges::find(kWithLive, name) == std::end(kWithLive)) {
+            return std::string(name) +
+                   " does not go with --live, which writes for the lamps and employees it finds "
+                   "in the database";
+        }
+        if (!typed.options.live && std::ranges::find(kLiveOnly, name) != std::end(kLiveOnly)) {
+            return std::string(name) + " goes with --live only";
         }
     }
     return std::nullopt;
@@ -317,6 +366,12 @@ ParseOutcome parseOptions(std::span<const std::string_view> arguments, const Loc
         return outcome;
     }
     if (!problem) {
+        problem = checkLiveOptions(typed);
+    }
+    if (!problem && typed.options.force && !typed.options.reset) {
+        problem = "--force goes with --reset only";
+    }
+    if (!problem) {
         problem = settleHistory(typed, now, typed.options.history);
     }
     if (problem) {
@@ -325,6 +380,7 @@ ParseOutcome parseOptions(std::span<const std::string_view> arguments, const Loc
         return outcome;
     }
     outcome.options = typed.options;
+    outcome.options.liveOptions.seed = typed.seed;
     return outcome;
 }
 
@@ -344,7 +400,9 @@ Connection:
 Database:
   --create                 create the database and any missing table first
   --reset                  drop the database and create it anew before filling it
-                           (without --create or --reset the tables must exist and be empty)
+                           (without --create or --reset the tables must exist and be empty);
+                           a database that orv_gen did not create is refused
+  --force                  with --reset: drop the database even if orv_gen did not create it
   --bare                   create the tables without their secondary indexes; otherwise the
                            tables created are indexed after loading, as orv_admin indexes them
 
@@ -359,6 +417,16 @@ History:
   --spare-lamps N          lamps without an employee (default 1 in 100)
   --duplicate-workers N    lamps whose former holder is still listed in worker (default 2)
 
+Live station:
+  --live                   keep writing events into the station in the database until stopped
+                           (SIGINT or SIGTERM): its lamps taken out and put back through their
+                           holders' shifts, charged, now and then an alarm; stamped with the
+                           server's clock, from several connections, some holding a transaction
+                           open while others commit; prints a summary when stopped
+  --speed X                station time per real time, above 0 (default 1; 10: a shift passes
+                           in 48 minutes)
+  --writers N              connections writing at once, 1 to 64 (default 3)
+
 Output:
   --quiet                  no progress line and no summary
   -h, --help               show this help and exit
@@ -368,7 +436,8 @@ For over a million events: --lamps 6000 --days 60; for over 300000 capacity test
 add --tests-per-lamp 52 (lamps lost during the period are tested no more).
 
 Exit status: 0 on success, 1 when the server refuses a connection or a statement (its number
-and text are shown), 2 for a bad option or value.
+and text are shown) or the database is not the generator's to drop or already holds rows,
+2 for a bad option or value.
 )";
 }
 

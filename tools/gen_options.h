@@ -5,21 +5,22 @@
 #include <string>
 #include <string_view>
 
+#include "live_station.h"
 #include "station_history.h"
 
 // The command line of orv_gen.
 namespace orv::gen {
 
-struct GenOptions {
-    std::string host = "127.0.0.1";
-    std::string user = "root";
-    std::string password;
-    std::string database = "orvbase";
+struct GenOptions : StationTarget {
     bool create = false;
     bool reset = false;
-    bool bare = false;  // the tables alone, without the indexes the reports need
+    bool force = false;  // --reset drops even a database that orv_gen did not make
+    bool bare = false;   // the tables alone, without the indexes the reports need
     bool quiet = false;
     HistoryOptions history;
+    // --live: keep writing events into the station found in the database instead of filling it.
+    bool live = false;
+    LiveOptions liveOptions;
 };
 
 // The wall clock the default end of the period comes from.

@@ -1,5 +1,8 @@
 // orv_gen: fills a station database with a generated history (see --help).
+#include <signal.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include <chrono>
 #include <cstdio>
@@ -8,6 +11,7 @@
 #include <vector>
 
 #include "gen_options.h"
+#include "live_station.h"
 #include "mysql_connection.h"
 #include "station_loader.h"
 
@@ -66,7 +70,7 @@ void showSummary(const StationLoader& loader, double elapsed) {
 
 Preparation preparationFor(const GenOptions& options) {
     if (options.reset) {
-        return Preparation::Recreate;
+        return options.force ? Preparation::RecreateAny : Preparation::Recreate;
     }
     return options.create ? Preparation::CreateMissing : Preparation::UseExisting;
 }
@@ -100,6 +104,49 @@ int generate(const GenOptions& options) {
     return 0;
 }
 
+std::atomic<bool> stopRequested{false};
+
+void requestStop(int) {
+    stopRequested = true;
+}
+
+int runLive(const GenOptions& options) {
+    struct sigaction action {};
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    const StationTarget& target = options;
+    const LiveOptions& live = options.liveOptions;
+    const LiveSummary summary =
+        runLiveStation(target, live, stopRequested, [&](const LiveStart& start) {
+            if (!options.quiet) {
+                std::fprintf(stderr,
+                             "orv_gen: live station in %s on %s: %d lamps, %d out; %d writers at "
+                             "%gx; SIGINT or SIGTERM stops it\n",
+                             target.database.c_str(), target.host.c_str(), start.lamps,
+                             start.lampsOut, live.writers, live.speed);
+            }
+        });
+    if (options.quiet) {
+        return 0;
+    }
+    std::string perWriter;
+    for (const std::uint64_t events : summary.eventsPerWriter) {
+        perWriter += (perWriter.empty() ? "" : ", ") + std::to_string(events);
+    }
+    std::printf(
+        "orv_gen: live for %.1f s: %llu events through %zu connections (%s), %llu "
+        "transactions held open, %llu commits below an id committed before%s\n",
+        summary.seconds, static_cast<unsigned long long>(summary.events),
+        summary.eventsPerWriter.size(), perWriter.c_str(),
+        static_cast<unsigned long long>(summary.heldTransactions),
+        static_cast<unsigned long long>(summary.commitsBelowCommittedIds),
+        summary.historyRanOut ? "; the generated history ran out" : "");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,11 +164,11 @@ int main(int argc, char** argv) {
             break;
     }
     try {
-        return generate(parsed.options);
+        return parsed.options.live ? runLive(parsed.options) : generate(parsed.options);
     } catch (const ServerError& error) {
         progressLine.leave();
         std::fprintf(stderr, "orv_gen: server error %u: %s\n", error.number(), error.what());
-    } catch (const DatabaseNotEmpty& error) {
+    } catch (const std::runtime_error& error) {  // DatabaseNotEmpty, ForeignDatabase among them
         std::fprintf(stderr, "orv_gen: %s\n", error.what());
     }
     return kExitServerFailure;

@@ -107,6 +107,13 @@ class ValuesWriter {
         return number(crew->st).number(crew->uch).number(crew->brig);
     }
 
+    // Date and Time of the moment the server runs the statement.
+    ValuesWriter& serverNow() {
+        separate();
+        out_ += "CURDATE(),CURTIME()";
+        return *this;
+    }
+
     ValuesWriter& null() {
         separate();
         out_ += "NULL";
@@ -132,10 +139,16 @@ void writeValues(ValuesWriter& values, const WorkerRow& row) {
     values.text(row.wtel).number(row.wtbnum).text(row.numFind).text(row.numCall).text(row.comment);
 }
 
-void writeValues(ValuesWriter& values, const EventRow& row) {
-    values.moment(row.at).text(row.tabNum).number(row.fabNum).number(row.ksob);
+// An event's columns after Date and Time.
+void writeEventDetails(ValuesWriter& values, const EventRow& row) {
+    values.text(row.tabNum).number(row.fabNum).number(row.ksob);
     values.number(row.nsp1).number(row.nsp2).number(row.pstat).number(row.parm1).number(row.parm2);
     values.number(row.fl).crew(row.crew).number(row.wtbnum);
+}
+
+void writeValues(ValuesWriter& values, const EventRow& row) {
+    values.moment(row.at);
+    writeEventDetails(values, row);
 }
 
 void writeValues(ValuesWriter& values, const CellStatRow& row) {
@@ -203,6 +216,28 @@ void createTables(MysqlConnection& connection, bool onlyMissing) {
     }
 }
 
+constexpr unsigned kDatabaseExists = 1007;
+
+void mark(MysqlConnection& connection) {
+    const std::string table(kMarkerTable);
+    mustRun(connection, "CREATE TABLE " + table + " (made_at DATETIME NOT NULL)");
+    mustRun(connection, "INSERT INTO " + table + " VALUES (NOW())");
+}
+
+// A database that exists and lacks the marker table.
+bool existsWithoutMarker(MysqlConnection& connection, std::string_view database) {
+    const std::string schema = "'" + connection.escape(database) + "'";
+    const std::string statement =
+        "SELECT (SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = " + schema +
+        "), (SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = " + schema +
+        " AND TABLE_NAME = '" + std::string(kMarkerTable) + "')";
+    std::optional<StoredResult> result = connection.query(statement);
+    if (!result || !result->next()) {
+        throw ServerError(connection.errorNumber(), connection.errorText());
+    }
+    return result->cell(0) != Cell("0") && result->cell(1) == Cell("0");
+}
+
 void requireEmptyTables(MysqlConnection& connection, std::string_view database) {
     for (const TableLayout& layout : kLayouts) {
         const std::string statement = "SELECT 1 FROM " + std::string(layout.name) + " LIMIT 1";
@@ -228,24 +263,52 @@ void prepareDatabase(MysqlConnection& connection, std::string_view database,
                      Preparation preparation) {
     const std::string name = quotedName(database);
     // Texts are Windows-1251; a server whose default differs must not convert them.
-    const std::string charset = " CHARACTER SET cp1251";
+    const std::string create = "CREATE DATABASE " + name + " CHARACTER SET cp1251";
     switch (preparation) {
         case Preparation::Recreate:
+            if (existsWithoutMarker(connection, database)) {
+                throw ForeignDatabase(
+                    "database " + std::string(database) +
+                    " was not made by orv_gen, so --reset does not drop it: it may hold a "
+                    "station's records. Nothing was changed. Add --force to drop it all the same.");
+            }
+            [[fallthrough]];
+        case Preparation::RecreateAny:
             mustRun(connection, "DROP DATABASE IF EXISTS " + name);
-            mustRun(connection, "CREATE DATABASE " + name + charset);
+            mustRun(connection, create);
             mustRun(connection, "USE " + name);
+            mark(connection);
             createTables(connection, false);
             return;
-        case Preparation::CreateMissing:
-            mustRun(connection, "CREATE DATABASE IF NOT EXISTS " + name + charset);
+        case Preparation::CreateMissing: {
+            // Created here, or found: only a database made here gets the marker.
+            const bool created = connection.execute(create);
+            if (!created && connection.errorNumber() != kDatabaseExists) {
+                throw ServerError(connection.errorNumber(), connection.errorText());
+            }
             mustRun(connection, "USE " + name);
+            if (created) {
+                mark(connection);
+            }
             createTables(connection, true);
             break;
+        }
         case Preparation::UseExisting:
             mustRun(connection, "USE " + name);
             break;
     }
     requireEmptyTables(connection, database);
+}
+
+std::string eventInsertAtServerNow(const EventRow& row, const MysqlConnection& connection) {
+    const TableLayout& layout = layoutOf(Table::Event);
+    std::string statement = "INSERT INTO " + std::string(layout.name) + " (" +
+                            std::string(layout.columns) + ") VALUES ";
+    ValuesWriter values(statement, connection);
+    values.serverNow();
+    writeEventDetails(values, row);
+    values.close();
+    return statement;
 }
 
 void createIndexes(MysqlConnection& connection) {

@@ -50,16 +50,31 @@ class DatabaseNotEmpty : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A database that the generator did not make: dropping it could destroy a station's records.
+class ForeignDatabase : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The table by which the generator knows a database it made itself. The station's programs
+// never create it, and a database made by them or restored from a station lacks it.
+inline constexpr std::string_view kMarkerTable = "orv_gen_made";
+
 enum class Preparation {
     UseExisting,    // the database and its tables must exist and be empty
     CreateMissing,  // create the database and the tables that are missing; they must be empty
-    Recreate,       // drop the database and create it anew
+    Recreate,       // drop the database if the generator made it, and create it anew
+    RecreateAny,    // drop the database whoever made it, and create it anew
 };
 
-// Leaves the connection on the database, ready for loading. Throws ServerError or
-// DatabaseNotEmpty.
+// Leaves the connection on the database, ready for loading. A database it creates gets the
+// marker table. Throws ServerError, DatabaseNotEmpty or ForeignDatabase.
 void prepareDatabase(MysqlConnection& connection, std::string_view database,
                      Preparation preparation);
+
+// The INSERT of one event stamped with the server's clock when it runs, as the station stamps
+// what happens with its own clock; the row's own time is not written.
+std::string eventInsertAtServerNow(const EventRow& row, const MysqlConnection& connection);
 
 // Creates the secondary indexes the database lacks. Throws ServerError.
 void createIndexes(MysqlConnection& connection);

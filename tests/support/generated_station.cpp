@@ -12,7 +12,7 @@ namespace orv::test {
 void loadGeneratedStation(const GeneratedStation& station) {
     MysqlConnection server = connectAsRoot();
     try {
-        gen::prepareDatabase(server, schema::kDatabaseName, gen::Preparation::Recreate);
+        gen::prepareDatabase(server, schema::kDatabaseName, gen::Preparation::RecreateAny);
         gen::StationLoader loader(server);
         gen::HistoryOptions history =
             gen::defaultHistoryOptions(station.lamps, station.days, gen::Day(station.lastDay));

@@ -14,7 +14,7 @@ struct GeneratedStation {
     bool indexed = false;  // with the secondary indexes orv_admin creates
 };
 
-// Drops and recreates orvbase with all its tables, then loads the history.
+// Drops and recreates orvbase with all its tables, whoever made it, then loads the history.
 void loadGeneratedStation(const GeneratedStation& station);
 
 }  // namespace orv::test
