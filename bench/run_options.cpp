@@ -7,7 +7,8 @@
 
 namespace orv::bench {
 
-bool ReadRunOptions(int argc, char** argv, bool acceptsOnly, RunOptions& options) {
+bool ReadRunOptions(int argc, char** argv, bool acceptsOnly, RunOptions& options,
+                    bool acceptsSoak) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string_view name = argv[i];
         const std::string_view value = argv[i + 1];
@@ -21,6 +22,12 @@ bool ReadRunOptions(int argc, char** argv, bool acceptsOnly, RunOptions& options
             options.rounds = *rounds;
         } else if (name == "--only" && acceptsOnly) {
             options.only = value;
+        } else if (name == "--soak" && acceptsSoak) {
+            const std::optional<int> minutes = parseWholeNumber(value);
+            if (!minutes || *minutes < 1) {
+                return false;
+            }
+            options.soakMinutes = *minutes;
         } else {
             return false;
         }
