@@ -248,12 +248,17 @@ void prepareDatabase(MysqlConnection& connection, std::string_view database,
     requireEmptyTables(connection, database);
 }
 
-void createIndexes(MysqlConnection& connection) {
+std::vector<schema::PostponedIndex> createIndexes(MysqlConnection& connection) {
+    std::vector<schema::PostponedIndex> postponed;
     schema::IndexRun run;
     run.failed = [](unsigned number, const std::string& text, std::string_view) {
         throw ServerError(number, text);
     };
+    run.postponed = [&postponed](const schema::PostponedIndex& index) {
+        postponed.push_back(index);
+    };
     schema::createMissingIndexes(connection, run);
+    return postponed;
 }
 
 StationLoader::StationLoader(MysqlConnection& connection) : StationLoader(connection, Limits{}) {}

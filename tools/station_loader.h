@@ -7,8 +7,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mysql_connection.h"
+#include "schema_indexes.h"
 #include "station_history.h"
 
 // Writes a generated history into a database through multi-row INSERTs inside transactions.
@@ -61,8 +63,9 @@ enum class Preparation {
 void prepareDatabase(MysqlConnection& connection, std::string_view database,
                      Preparation preparation);
 
-// Creates the secondary indexes the database lacks. Throws ServerError.
-void createIndexes(MysqlConnection& connection);
+// Creates the secondary indexes the database lacks, and returns those left for a later run
+// because another session's transaction kept their table held. Throws ServerError.
+std::vector<schema::PostponedIndex> createIndexes(MysqlConnection& connection);
 
 class StationLoader : public HistorySink {
   public:
