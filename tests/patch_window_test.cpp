@@ -208,8 +208,8 @@ TEST_F(PatchWindow, IndexesOfATableHeldByAReaderAreLeftForTheNextPressWhileTheSt
     test::recreateOrvbaseWithTables();
     test::HeldTable reader("event");
     button().click();
-    ASSERT_TRUE(waitUntil(
-        [&] { return control<QLabel>(&form, "Label4").text().contains("ix_event_date"); }));
+    MysqlConnection observer = test::connectAsRoot();
+    ASSERT_TRUE(waitUntil([&] { return !waitingAlters(observer).empty(); }));
     EXPECT_TRUE(test::writeStationEvent()) << "a write waited behind the index build";
     ASSERT_TRUE(waitUntil([this] { return button().isEnabled(); }, std::chrono::minutes(2)))
         << "the build waited for the reader";
