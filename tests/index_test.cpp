@@ -229,23 +229,15 @@ TEST(IndexSteps, AnIndexWhoseTableStaysHeldIsLeftForLaterAndTheWritesGoOn) {
         std::async(std::launch::async, [&] { return schema::createMissingIndexes(db, run); });
 
     MysqlConnection observer = test::connectAsRoot();
-    const auto altersWaiting = [&] {
-        return !rowsOf(observer,
-                       "SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE "
-                       "'ALTER TABLE event%' AND STATE LIKE '%metadata lock%'")
-                    .empty();
-    };
-    while (!altersWaiting() &&
+    while (!test::alterWaitsForTable(observer, "event") &&
            building.wait_for(std::chrono::milliseconds(10)) == std::future_status::timeout) {
     }
     EXPECT_TRUE(test::writeStationEvent()) << "a write waited behind the ALTER";
 
-    // Without a short lock wait the build would wait for the reader, and the reader for the
-    // build: the reader gives way after a generous while, so the test fails instead of hanging.
-    if (building.wait_for(std::chrono::minutes(2)) == std::future_status::timeout) {
-        reader.release();
-        ADD_FAILURE() << "the build waited for the reader";
-    }
+    // Were the build to wait for the reader, it would wait for ever.
+    reader.giveWayAfter(std::chrono::minutes(2));
+    building.wait();
+    EXPECT_FALSE(reader.gaveWay()) << "the build waited for the reader";
     EXPECT_TRUE(building.get());
     EXPECT_TRUE(failures.empty()) << failures.front();
     ASSERT_EQ(postponed.size(), 2u);

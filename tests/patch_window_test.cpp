@@ -8,10 +8,7 @@
 #include <QTest>
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 #include "Unit3.h"
 #include "UnitERR.h"
@@ -209,7 +206,7 @@ TEST_F(PatchWindow, IndexesOfATableHeldByAReaderAreLeftForTheNextPressWhileTheSt
     test::HeldTable reader("event");
     button().click();
     MysqlConnection observer = test::connectAsRoot();
-    ASSERT_TRUE(waitUntil([&] { return !waitingAlters(observer).empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return test::alterWaitsForTable(observer, "event"); }));
     EXPECT_TRUE(test::writeStationEvent()) << "a write waited behind the index build";
     ASSERT_TRUE(waitUntil([this] { return button().isEnabled(); }, std::chrono::minutes(2)))
         << "the build waited for the reader";
@@ -247,29 +244,10 @@ TEST_F(PatchWindow, ClosingDoesNotWaitWhenTheBuildCannotBeEndedFromOutside) {
         [&] { return control<QLabel>(&form, "Label4").text().contains("ix_event_date"); }));
     test::mustExecute(db, "ALTER USER orv_patcher ACCOUNT LOCK");
 
-    // Were the close to wait for the reader, each would wait for the other: after a generous
-    // while the reader is ended from here, and the test fails instead of hanging.
-    std::mutex mutex;
-    std::condition_variable closed;
-    bool done = false, readerEnded = false;
-    std::thread watchdog([&] {
-        std::unique_lock lock(mutex);
-        if (!closed.wait_for(lock, std::chrono::minutes(1), [&] { return done; })) {
-            MysqlConnection killer = test::connectAsRoot();
-            readerEnded = killer.execute("KILL " + reader.sessionId());
-        }
-    });
+    // Were the close to wait for the reader, each would wait for the other.
+    reader.giveWayAfter(std::chrono::minutes(1));
     form.close();
-    {
-        const std::lock_guard lock(mutex);
-        done = true;
-    }
-    closed.notify_one();
-    watchdog.join();
-    EXPECT_FALSE(readerEnded) << "closing waited for the reader";
-    if (!readerEnded) {
-        reader.release();
-    }
+    EXPECT_FALSE(reader.gaveWay()) << "closing waited for the reader";
     test::mustExecute(db, "DROP USER orv_patcher");
 }
 
