@@ -191,7 +191,8 @@ TEST_F(PatchWindow, ClosingDuringAnIndexBuildEndsItAndLeavesNoIndex) {
     EXPECT_LE(waitingAlters(observer).size(), 1u);
 
     form.close();
-    EXPECT_TRUE(waitingAlters(observer).empty());
+    // The server shows a statement it has ended until it has cleaned up after it.
+    EXPECT_TRUE(waitUntil([&] { return waitingAlters(observer).empty(); }));
     reader.release();
     EXPECT_EQ(missingIndexCount(), schema::kIndexCount);
     EXPECT_EQ(errorLines().size(), 14) << errorLines().join('\n').toStdString();
