@@ -34,6 +34,7 @@
 #include "removed_lamps.h"
 #include "run_options.h"
 #include "schema_indexes.h"
+#include "station_event.h"
 #include "window_lookup.h"
 
 namespace orv::bench {
@@ -43,9 +44,6 @@ using Clock = std::chrono::steady_clock;
 
 // The station's writes are measured this long with nothing else running.
 constexpr auto kIdleInsertSpan = std::chrono::seconds(5);
-// Rows the station writes during the measurement carry this day, after the period, so that
-// they never fall into a measured window; they are deleted afterwards.
-constexpr const char* kLiveDay = "2099-01-01";
 
 QDate dateOf(const std::string& text) {
     return QDate::fromString(QString::fromStdString(text), Qt::ISODate);
@@ -81,12 +79,7 @@ class StationWriter {
             return;
         }
         for (std::uint64_t n = 0; running_; ++n) {
-            const std::string statement =
-                std::string(
-                    "INSERT INTO event (Date, Time, TabNum, KSOB, ST, Uch, Brig, WTBNUM) "
-                    "VALUES ('") +
-                kLiveDay + "', SEC_TO_TIME(" + std::to_string(n % 86400) + "), '" +
-                std::to_string(900000 + n % 1000) + "', 12297, 1, 1, 1, 1)";
+            const std::string statement = StationEventInsert(n);
             if (connection.execute(statement)) {
                 ++written_;
             }
@@ -148,7 +141,7 @@ class HistoryBench {
         writer.start();
         const double built = SecondsOf([&] { schema::createMissingIndexes(builder, run); });
         const double duringRate = writer.stop() / built;
-        builder.execute(std::string("DELETE FROM event WHERE Date = '") + kLiveDay + "'");
+        builder.execute(StationEventsDelete());
         std::printf("build\t%.3f\t%.1f\t%.1f\n", built, idleRate, duringRate);
         std::fflush(stdout);
     }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <thread>
 
+#include "cp1251_codec.h"
 #include "mysql_connection.h"
 
 namespace orv::schema {
@@ -41,7 +43,78 @@ std::string comparableColumns(std::string_view columns) {
     return result;
 }
 
+enum class StepOutcome { Done, Stopped };
+
+std::string lockWaitStatement() {
+    return "SET SESSION lock_wait_timeout = " + std::to_string(kIndexLockWaitSeconds);
+}
+
+// Asked right after the ALTER gave up, so the holder is most likely still there. INNODB_TRX
+// lists the transactions that have read or written InnoDB tables, an idle one included.
+std::optional<TableHolder> oldestOtherTransaction(MysqlConnection& connection) {
+    std::optional<StoredResult> result = connection.query(
+        "SELECT t.trx_mysql_thread_id, TIMESTAMPDIFF(SECOND, t.trx_started, NOW()), p.USER, "
+        "p.HOST FROM information_schema.INNODB_TRX t LEFT JOIN information_schema.PROCESSLIST p "
+        "ON p.ID = t.trx_mysql_thread_id WHERE t.trx_mysql_thread_id <> CONNECTION_ID() "
+        "ORDER BY t.trx_started LIMIT 1");
+    if (!result || !result->next()) {
+        return std::nullopt;
+    }
+    const auto number = [&result](unsigned field) {
+        return std::stoll(std::string(result->cell(field).value_or("0")));
+    };
+    return TableHolder{static_cast<unsigned long>(number(0)), number(1),
+                       std::string(result->cell(2).value_or("")),
+                       std::string(result->cell(3).value_or(""))};
+}
+
+// Tries the index's statement until it is made, fails otherwise than by the lock wait, or has
+// waited for its table's lock on every attempt.
+StepOutcome buildIndex(MysqlConnection& connection, const IndexTask& task, const IndexRun& run) {
+    for (int attempt = 1;; ++attempt) {
+        if (!run.beforeStep(task.step)) {
+            return StepOutcome::Stopped;
+        }
+        // Set before every attempt: the connection may have been opened anew in between.
+        if (connection.execute(lockWaitStatement()) && connection.execute(indexStatement(task))) {
+            return StepOutcome::Done;
+        }
+        if (connection.errorNumber() != kLockWaitTimeout) {
+            run.failed(connection.errorNumber(), connection.errorText(), indexErrorTag(task.step));
+            return StepOutcome::Done;
+        }
+        if (attempt == kIndexLockAttempts) {
+            const PostponedIndex postponed{task.step, oldestOtherTransaction(connection)};
+            if (run.postponed) {
+                run.postponed(postponed);
+            } else {
+                run.failed(kLockWaitTimeout, postponedIndexText(postponed),
+                           indexErrorTag(task.step));
+            }
+            return StepOutcome::Done;
+        }
+        std::this_thread::sleep_for(kIndexRetryPause);
+    }
+}
+
 }  // namespace
+
+std::string postponedIndexText(const PostponedIndex& postponed) {
+    // Our words in Windows-1251; the user and host come from the server in it already.
+    const auto words = [](std::string_view utf8) { return cp1251::fromUtf8(utf8).value(); };
+    std::string text = words("Индекс ") + std::string(postponed.step.name) +
+                       words(" отложен: таблицу ") + std::string(postponed.step.table);
+    const std::optional<TableHolder>& holder = postponed.holder;
+    if (!holder) {
+        return text + words(" держит другой сеанс. Повторите, когда он завершится.");
+    }
+    text += words(" держит транзакция сеанса ") + std::to_string(holder->sessionId);
+    if (!holder->user.empty()) {
+        text += " (" + holder->user + "@" + holder->host + ")";
+    }
+    return text + words(", открытая ") + std::to_string(holder->seconds) +
+           words(" с назад. Повторите, когда она завершится.");
+}
 
 const std::array<IndexStep, kIndexCount>& indexSteps() {
     return kIndexSteps;
@@ -113,12 +186,13 @@ bool createMissingIndexes(MysqlConnection& connection, const IndexRun& run) {
         return true;
     }
     for (const IndexTask& task : *pending) {
-        if (!run.beforeStep(task.step)) {
+        if (buildIndex(connection, task, run) == StepOutcome::Stopped) {
             return false;
         }
-        if (!connection.execute(indexStatement(task))) {
-            run.failed(connection.errorNumber(), connection.errorText(), indexErrorTag(task.step));
-        }
+    }
+    // The session may go on serving the caller, whose statements need no short lock wait.
+    if (!pending->empty()) {
+        connection.execute("SET SESSION lock_wait_timeout = DEFAULT");
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -47,15 +48,48 @@ std::optional<std::vector<IndexTask>> pendingIndexTasks(MysqlConnection& connect
 // The same, as steps.
 std::optional<std::vector<IndexStep>> missingIndexSteps(MysqlConnection& connection);
 
-// What creating the missing indexes tells its caller: each step before it runs (false stops
-// before it), and each failure with the server's number and text and the line tag.
+// An online ALTER still takes the table's metadata lock at its start and its end, and while it
+// waits for it every new write to the table waits behind it. A reader's open transaction can
+// hold the table for hours, and the station's server drops events it cannot write: so the
+// ALTER waits briefly, is tried a few times, and is left for a later run if the table stays
+// held. The writes then wait at most the lock wait, never for the reader.
+inline constexpr unsigned kIndexLockWaitSeconds = 2;
+inline constexpr int kIndexLockAttempts = 3;
+// Lets the writes that queued behind an attempt through, and a reader about to end do so.
+inline constexpr std::chrono::milliseconds kIndexRetryPause{1000};
+// The server's number for a lock not granted within the lock wait.
+inline constexpr unsigned kLockWaitTimeout = 1205;
+
+// The oldest transaction of another session open on the server when an index was given up:
+// most likely the one that holds the table. No session id when the server would not say.
+struct TableHolder {
+    unsigned long sessionId = 0;
+    long long seconds = 0;  // since it started
+    std::string user;
+    std::string host;
+};
+
+// An index left for a later run because its table stayed held by another session.
+struct PostponedIndex {
+    IndexStep step;
+    std::optional<TableHolder> holder;
+};
+
+// Windows-1251: the index, its table, the holder's session, user and age, and what to do.
+std::string postponedIndexText(const PostponedIndex& postponed);
+
+// What creating the missing indexes tells its caller: each statement before it is sent (false
+// stops before it), each failure with the server's number and text and the line tag, and each
+// index given up because its table stayed held.
 struct IndexRun {
     std::function<bool(const IndexStep&)> beforeStep = [](const IndexStep&) { return true; };
     std::function<void(unsigned number, const std::string& text, std::string_view tag)> failed;
+    std::function<void(const PostponedIndex&)> postponed;
 };
 
 // Creates, on `connection` (its default database the one to index), the indexes it lacks, one
-// after the other; a failed step does not stop the next. False when a step was stopped.
+// after the other; a failed or postponed step does not stop the next. False when a step was
+// stopped.
 bool createMissingIndexes(MysqlConnection& connection, const IndexRun& run);
 
 }  // namespace orv::schema

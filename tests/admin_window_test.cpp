@@ -12,6 +12,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -19,6 +23,7 @@
 #include "cp1251_codec.h"
 #include "expected_schema.h"
 #include "general_log.h"
+#include "held_table.h"
 #include "messages.h"
 #include "schema.h"
 #include "schema_indexes.h"
@@ -301,6 +306,48 @@ TEST_F(CreateDatabase, OverAnExistingDatabaseEveryStepReportsAndMissingTablesApp
     // Everything exists now: the database step and all eleven tables, 24 lines more.
     pressCreate();
     EXPECT_EQ(form.errorWindow().errorLines().size(), lines.size() + 24);
+}
+
+// A reader's open transaction on event: its indexes are given up after their attempts, each
+// named with the reader's session; the other tables are indexed, and the station's write, sent
+// while an index waits, is stored.
+TEST_F(CreateDatabase,
+       OverAnExistingDatabaseATableHeldByAReaderIsLeftForLaterWhileTheStationWrites) {
+    test::HeldTable reader("event");
+    reader.giveWayAfter(std::chrono::minutes(2));
+    auto station = std::async(std::launch::async, [] {
+        MysqlConnection observer = test::connectAsRoot();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!test::alterWaitsForTable(observer, "event")) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return test::writeStationEvent();
+    });
+    pressCreate();
+    EXPECT_FALSE(reader.gaveWay()) << "the index build waited for the reader";
+    EXPECT_TRUE(station.get()) << "the station's write waited behind the index build";
+
+    const QStringList lines = form.errorWindow().errorLines();
+    QStringList postponed;
+    for (int i = 0; i + 1 < lines.size(); i += 2) {
+        if (lines[i].startsWith("Error kod= 4B5 (1205)")) {
+            postponed << lines[i];
+            EXPECT_TRUE(
+                lines[i + 1].contains(QStringLiteral("таблицу event")) &&
+                lines[i + 1].contains(QStringLiteral("сеанса %1 ").arg(reader.sessionId().c_str())))
+                << lines[i + 1].toStdString();
+        }
+    }
+    EXPECT_EQ(postponed, (QStringList{"Error kod= 4B5 (1205)   ix_event_date ",
+                                      "Error kod= 4B5 (1205)   ix_event_lamp "}));
+    const auto missing = schema::missingIndexSteps(db);
+    ASSERT_TRUE(missing);
+    ASSERT_EQ(missing->size(), 2u);
+    EXPECT_EQ(missing->at(0).table, "event");
+    EXPECT_EQ(missing->at(1).table, "event");
 }
 
 TEST_F(CreateDatabase, AConnectionThatCannotBeMadeIsToldAtEachStepAndSendsNothing) {

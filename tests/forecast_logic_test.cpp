@@ -114,18 +114,62 @@ TEST(BatteryForecast, EachLimitProjectsToTheDayAndTheEarliestWins) {
     }
 }
 
-TEST(BatteryForecast, WithoutInstallationDateOrCyclesOnlyTheTestsCount) {
-    BatteryHistory unknown = battery("", std::nullopt, {});
-    EXPECT_FALSE(ForecastBattery(unknown, {}, kToday).replaceBy);
-
-    // Every test counts when the installation is unknown; tests on one day make no trend.
-    unknown.tests = {
-        {d("2026-05-01"), 0, 90}, {d("2026-05-01"), 60, 89}, {d("2026-05-01"), 120, 88}};
-    const BatteryForecast sameDay = ForecastBattery(unknown, {}, kToday);
-    EXPECT_EQ(sameDay.testsUsed, 3);
-    EXPECT_FALSE(sameDay.trend);
-    EXPECT_EQ(sameDay.latestPercent, 88);
-    EXPECT_FALSE(sameDay.replaceBy);
+// Tests that cannot be the battery's are left out: every test of a battery installed on an
+// unknown day (its lamp's tests may be an earlier battery's), and capacities no test can measure.
+TEST(BatteryForecast, TestsThatCannotTellAboutTheBatteryAreLeftOut) {
+    struct Case {
+        const char* name;
+        BatteryHistory battery;
+        int testsUsed;
+        int testsLeftOut;
+        std::optional<int> latestPercent;
+        bool hasTrend;
+        const char* replaceBy;  // nullptr: not forecast
+        ReplaceReason reason;
+    };
+    const std::vector<orv::report::Test> fading = {
+        {"2026-02-01", 100}, {"2026-03-01", 90}, {"2026-04-01", 80}, {"2026-05-01", 70}};
+    const Case cases[] = {
+        {"unknown installation, no tests", battery("", std::nullopt, {}), 0, 0, std::nullopt, false,
+         nullptr, ReplaceReason::None},
+        {"unknown installation, a fading lamp", battery("", 500, fading), 0, 0, std::nullopt, false,
+         nullptr, ReplaceReason::None},
+        {"zero installation date, a fading lamp", battery("0000-00-00", 500, fading), 0, 0,
+         std::nullopt, false, nullptr, ReplaceReason::None},
+        // The straight fade of 0.1 % a day, with a stored 100000 and -1 among its tests.
+        {"capacities out of range among a fade",
+         battery("2026-01-01", 100,
+                 {{"2026-03-01", 100},
+                  {"2026-03-15", 100000},
+                  {"2026-03-31", 97},
+                  {"2026-04-15", -1},
+                  {"2026-04-30", 94}}),
+         3, 2, 94, true, "2026-09-17", ReplaceReason::Capacity},
+        // 150 and 0 are measurements; 151 is not. The test at 0 is below the limit.
+        {"the ends of the range",
+         battery("2026-01-01", 10, {{"2026-03-01", 150}, {"2026-03-31", 151}, {"2026-04-30", 0}}),
+         2, 1, 0, false, "2026-04-30", ReplaceReason::Capacity},
+        // A latest test out of range says nothing: the 85 % before it stands, and the service
+        // life of 730 days decides.
+        {"latest capacity out of range",
+         battery("2025-01-01", 10, {{"2026-05-01", 85}, {"2026-06-01", -3}}), 1, 1, 85, false,
+         "2027-01-01", ReplaceReason::Age},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BatteryForecast forecast = ForecastBattery(c.battery, {}, kToday);
+        EXPECT_EQ(forecast.testsUsed, c.testsUsed);
+        EXPECT_EQ(forecast.testsLeftOut, c.testsLeftOut);
+        EXPECT_EQ(forecast.latestPercent, c.latestPercent);
+        EXPECT_EQ(forecast.trend.has_value(), c.hasTrend);
+        EXPECT_EQ(forecast.replaceBy.has_value(), c.replaceBy != nullptr);
+        if (forecast.replaceBy && c.replaceBy) {
+            EXPECT_EQ(forecast.replaceBy->toString(Qt::ISODate).toStdString(), c.replaceBy);
+        }
+        EXPECT_EQ(forecast.reason, c.reason);
+        EXPECT_FALSE(forecast.cyclesDate && c.battery.installed.isNull());
+        EXPECT_FALSE(forecast.ageDate && c.battery.installed.isNull());
+    }
 }
 
 TEST(BatteryForecast, TheLimitsComeFromTheWindow) {
@@ -175,6 +219,29 @@ TEST(ForecastPlan, TheHorizonEndsWithItsLastWholeMonth) {
                                                       cp("06.2026: 3 батарей (Ni-Cd 2, Li-Ion 1)"),
                                                       cp("07.2026: 2 батарей (Ni-Mh 1, другие 1)"),
                                                   }));
+}
+
+TEST(ForecastPlan, TheNotesNameWhatWasLeftOut) {
+    BatteryHistory outOfRange = battery(
+        "2026-01-01", 100, {{"2026-03-01", 100}, {"2026-03-15", 100000}, {"2026-04-01", 99}});
+    outOfRange.tabNum = "000007";
+    BatteryHistory alsoOutOfRange = battery("2026-01-01", 100, {{"2026-03-01", 200}});
+    alsoOutOfRange.tabNum = "000008";
+    // Before the installation: the earlier battery's, not left out.
+    BatteryHistory earlierOutOfRange = battery("2026-01-01", 100, {{"2025-03-01", 200}});
+    earlierOutOfRange.tabNum = "000009";
+    std::vector<BatteryHistory> batteries = {outOfRange, aged("000003", "1", "2024-05-01"),
+                                             alsoOutOfRange, earlierOutOfRange};
+    for (int i = 0; i < 12; ++i) {
+        batteries.push_back(aged(("1000" + std::to_string(10 + i)).c_str(), "1", ""));
+    }
+    EXPECT_EQ(ForecastNoteLines(planOf(batteries, 12)),
+              (std::vector<std::string>{
+                  cp("Нет даты установки, прогноз не построен: 12 (100010, 100011, 100012, "
+                     "100013, 100014, 100015, 100016, 100017, 100018, 100019, ...)"),
+                  cp("Не учтены тесты с ёмкостью вне 0-150 %: 2 (000007, 000008)"),
+              }));
+    EXPECT_TRUE(ForecastNoteLines(planOf({aged("000003", "1", "2024-05-01")}, 12)).empty());
 }
 
 TEST(ForecastPlan, HorizonTextsAreKeptInRange) {

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -16,6 +17,7 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QStackedBarSeries>
+#include <QtCharts/QValueAxis>
 
 #include <string>
 #include <vector>
@@ -216,6 +218,49 @@ TEST_F(BatteryLife, TheChartShowsTheSelectedBatteryAsThePlanComputedIt) {
     in<QPushButton>("BitBtn3").click();
     const QImage picture(file);
     EXPECT_EQ(picture.size(), in<QChartView>("ChartBAT").size());
+}
+
+// A capacity no test can measure, stored among 000001's tests, and two batteries installed on an
+// unknown day whose lamps' tests fall steeply: the plan and the chart stay as they were, the
+// percent axis within its range, and the notes say what was left out.
+TEST_F(BatteryLife, ValuesThatCannotBeABatterysAreLeftOutOfThePlanAndTheChart) {
+    test::mustExecute(db,
+                      "INSERT INTO battall (TabNum, DATESMB, TIMESMB, KZR, Proc, Tip, ST) VALUES "
+                      "('000005', NULL, NULL, 900, 50, 1, 1),"
+                      "('000006', '0000-00-00', '00:00:00', 900, 50, 1, 1)");
+    test::mustExecute(db,
+                      "INSERT INTO accumdis (Date, Time, TabNum, Proc, Tip, ST) VALUES "
+                      "('2026-03-15', '10:00:00', '000001', 100000, 1, 1),"
+                      "('2026-04-15', '10:00:00', '000001', -40, 1, 1),"
+                      "('2026-03-01', '10:00:00', '000005', 100, 1, 1),"
+                      "('2026-04-01', '10:00:00', '000005', 60, 1, 1),"
+                      "('2026-05-01', '10:00:00', '000005', 30, 1, 1),"
+                      "('2026-03-01', '10:00:00', '000006', 100, 1, 1),"
+                      "('2026-04-01', '10:00:00', '000006', 60, 1, 1),"
+                      "('2026-05-01', '10:00:00', '000006', 30, 1, 1)");
+    build();
+    ASSERT_TRUE(recorder.shown.empty()) << recorder.texts().join(" | ").toStdString();
+    EXPECT_EQ(column(1), (std::vector<std::string>{"000002", "000001"}));
+    EXPECT_EQ(column(4), (std::vector<std::string>{"0", "3"}));
+    EXPECT_EQ(column(8), (std::vector<std::string>{cp("сейчас"), "2026-09-17"}));
+    const QStringList notes = control<QPlainTextEdit>(&form, "Memo1").toPlainText().split('\n');
+    EXPECT_EQ(
+        notes.mid(14),
+        (QStringList{QStringLiteral("Нет даты установки, прогноз не построен: 2 (000005, 000006)"),
+                     QStringLiteral("Не учтены тесты с ёмкостью вне 0-150 %: 2 (000001)")}));
+
+    select("000001");
+    in<QPushButton>("BitBtn2").click();
+    QCoreApplication::processEvents();  // drawn as the user would see it
+    const QList<QAbstractAxis*> axes = in<QChartView>("ChartBAT").chart()->axes(Qt::Vertical);
+    ASSERT_EQ(axes.size(), 1);
+    const auto& percent = static_cast<const QValueAxis&>(*axes.front());
+    EXPECT_GE(percent.min(), 0);
+    EXPECT_LE(percent.max(), 160);
+    EXPECT_EQ(series<QScatterSeries>("ChartBAT", "SeriesTests").points(),
+              (QList<QPointF>{{ChartTime(d("2026-03-01")), 100},
+                              {ChartTime(d("2026-03-31")), 97},
+                              {ChartTime(d("2026-04-30")), 94}}));
 }
 
 TEST_F(BatteryLife, TheChartWantsABatteryOfThePlan) {

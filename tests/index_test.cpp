@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "event_report.h"
 #include "general_log.h"
 #include "generated_station.h"
+#include "held_table.h"
 #include "removed_lamps.h"
 #include "schema.h"
 #include "schema_indexes.h"
@@ -206,6 +209,62 @@ TEST(IndexSteps, AFailedStepIsReportedWithItsTagAndTheOthersStillRun) {
     started.clear();
     run.beforeStep = [&](const schema::IndexStep&) { return false; };
     EXPECT_FALSE(schema::createMissingIndexes(db, run));
+}
+
+// A reader's open transaction on event: the event indexes are given up after their attempts,
+// each naming the reader's session; the others are made; the station's writes go on meanwhile;
+// and once the reader is gone the next run makes the two left.
+TEST(IndexSteps, AnIndexWhoseTableStaysHeldIsLeftForLaterAndTheWritesGoOn) {
+    test::recreateOrvbaseWithTables();
+    MysqlConnection db = test::connectAsRoot(schema::kDatabaseName);
+    test::HeldTable reader("event");
+    std::vector<std::string> failures;
+    std::vector<schema::PostponedIndex> postponed;
+    schema::IndexRun run;
+    run.failed = [&](unsigned number, const std::string& text, std::string_view tag) {
+        failures.push_back(std::to_string(number) + " " + std::string(tag) + text);
+    };
+    run.postponed = [&](const schema::PostponedIndex& index) { postponed.push_back(index); };
+    auto building =
+        std::async(std::launch::async, [&] { return schema::createMissingIndexes(db, run); });
+
+    MysqlConnection observer = test::connectAsRoot();
+    while (!test::alterWaitsForTable(observer, "event") &&
+           building.wait_for(std::chrono::milliseconds(10)) == std::future_status::timeout) {
+    }
+    EXPECT_TRUE(test::writeStationEvent()) << "a write waited behind the ALTER";
+
+    // Were the build to wait for the reader, it would wait for ever.
+    reader.giveWayAfter(std::chrono::minutes(2));
+    building.wait();
+    EXPECT_FALSE(reader.gaveWay()) << "the build waited for the reader";
+    EXPECT_TRUE(building.get());
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    ASSERT_EQ(postponed.size(), 2u);
+    for (std::size_t i = 0; i < postponed.size(); ++i) {
+        EXPECT_EQ(postponed[i].step.name, schema::indexSteps()[i].name);
+        ASSERT_TRUE(postponed[i].holder);
+        EXPECT_EQ(std::to_string(postponed[i].holder->sessionId), reader.sessionId());
+        EXPECT_EQ(postponed[i].holder->user, "root");
+        const std::string text = schema::postponedIndexText(postponed[i]);
+        for (const std::string& named : {std::string(postponed[i].step.name), std::string("event"),
+                                         " " + reader.sessionId() + " "}) {
+            EXPECT_NE(text.find(named), std::string::npos) << named << " not in " << text;
+        }
+    }
+    const auto missing = schema::missingIndexSteps(db);
+    ASSERT_TRUE(missing);
+    ASSERT_EQ(missing->size(), 2u);
+    EXPECT_EQ(missing->at(0).table, "event");
+    EXPECT_EQ(missing->at(1).table, "event");
+    EXPECT_EQ(rowsOf(db, "SELECT COUNT(*) FROM event"),
+              (std::vector<std::vector<std::string>>{{"1"}}));
+
+    reader.release();
+    postponed.clear();
+    EXPECT_TRUE(schema::createMissingIndexes(db, run));
+    EXPECT_TRUE(postponed.empty());
+    EXPECT_TRUE(schema::missingIndexSteps(db)->empty());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "earlier_schema.h"
 #include "expected_schema.h"
 #include "general_log.h"
+#include "held_table.h"
 #include "messages.h"
 #include "schema.h"
 #include "schema_indexes.h"
@@ -25,9 +26,10 @@
 namespace orv::patch {
 namespace {
 
-// Lets the window's events run until the condition holds; false after half a minute.
-bool waitUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+// Lets the window's events run until the condition holds; false after `limit`.
+bool waitUntil(const std::function<bool()>& condition,
+               std::chrono::seconds limit = std::chrono::seconds(30)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;
@@ -50,7 +52,8 @@ class PatchWindow : public ::testing::Test {
     // Presses "Patch" and waits for the indexes it builds after the seven steps.
     void press() {
         button().click();
-        ASSERT_TRUE(waitUntil([this] { return button().isEnabled(); }));
+        // Indexes whose table stays held take their attempts before they are given up.
+        ASSERT_TRUE(waitUntil([this] { return button().isEnabled(); }, std::chrono::minutes(2)));
     }
     QString status() { return control<QLineEdit>(&form, "Edit1").text(); }
     QStringList errorLines() { return form.errorWindow().errorLines(); }
@@ -163,37 +166,90 @@ TEST_F(PatchWindow, AConnectionThatCannotBeMadeSendsNothing) {
     }
 }
 
+std::vector<std::vector<std::string>> waitingAlters(MysqlConnection& observer) {
+    return test::rowsOf(observer,
+                        "SELECT ID FROM information_schema.PROCESSLIST "
+                        "WHERE INFO LIKE 'ALTER TABLE event ADD INDEX%'");
+}
+
 // An index build that cannot finish: another connection's open transaction holds the table, as
 // a long report or a station's write may. The window answers meanwhile, and closing it ends the
 // build without leaving an index behind.
 TEST_F(PatchWindow, ClosingDuringAnIndexBuildEndsItAndLeavesNoIndex) {
     // Columns that exist fail before the table is locked; adding them would wait as well.
     test::recreateOrvbaseWithTables();
-    MysqlConnection holder = test::connectAsRoot(schema::kDatabaseName);
-    test::mustExecute(holder, "START TRANSACTION");
-    test::mustExecute(holder, "SELECT * FROM event");
+    test::HeldTable reader("event");
     form.show();
     button().click();
     EXPECT_EQ(errorLines().size(), 14);  // the seven steps are done before the indexes
     MysqlConnection observer = test::connectAsRoot();
-    const auto waitingAlters = [&] {
-        return test::rowsOf(observer,
-                            "SELECT ID FROM information_schema.PROCESSLIST "
-                            "WHERE INFO LIKE 'ALTER TABLE event ADD INDEX%'");
-    };
-    ASSERT_TRUE(waitUntil([&] { return !waitingAlters().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !waitingAlters(observer).empty(); }));
     ASSERT_TRUE(waitUntil(
         [&] { return control<QLabel>(&form, "Label4").text().contains("ix_event_date"); }));
     EXPECT_FALSE(button().isEnabled());
     button().click();  // pressed again while building: nothing happens
-    EXPECT_EQ(waitingAlters().size(), 1u);
+    EXPECT_LE(waitingAlters(observer).size(), 1u);
 
     form.close();
-    EXPECT_TRUE(waitingAlters().empty());
-    test::mustExecute(holder, "COMMIT");
+    // The server shows a statement it has ended until it has cleaned up after it.
+    EXPECT_TRUE(waitUntil([&] { return waitingAlters(observer).empty(); }));
+    reader.release();
     EXPECT_EQ(missingIndexCount(), schema::kIndexCount);
     EXPECT_EQ(errorLines().size(), 14) << errorLines().join('\n').toStdString();
     EXPECT_TRUE(recorder.shown.empty());
+}
+
+// The reader's table is given up after its attempts, its indexes named with the reader's session
+// in the error window, the other tables indexed; the station's writes go on meanwhile, and the
+// next press, once the reader is gone, makes what was left.
+TEST_F(PatchWindow, IndexesOfATableHeldByAReaderAreLeftForTheNextPressWhileTheStationWrites) {
+    test::recreateOrvbaseWithTables();
+    test::HeldTable reader("event");
+    button().click();
+    MysqlConnection observer = test::connectAsRoot();
+    ASSERT_TRUE(waitUntil([&] { return test::alterWaitsForTable(observer, "event"); }));
+    EXPECT_TRUE(test::writeStationEvent()) << "a write waited behind the index build";
+    ASSERT_TRUE(waitUntil([this] { return button().isEnabled(); }, std::chrono::minutes(2)))
+        << "the build waited for the reader";
+
+    const QStringList lines = errorLines();
+    ASSERT_EQ(lines.size(), 18) << lines.join('\n').toStdString();
+    for (int i = 0; i < 2; ++i) {
+        const QString index = QString::fromLatin1(schema::indexSteps()[i].name);
+        EXPECT_EQ(lines[14 + 2 * i], "Error kod= 4B5 (1205)   " + index + " ");
+        const QString text = lines[15 + 2 * i];
+        EXPECT_TRUE(text.contains(index) && text.contains(QStringLiteral("таблицу event")) &&
+                    text.contains(QStringLiteral("сеанса %1 ").arg(reader.sessionId().c_str())))
+            << text.toStdString();
+    }
+    EXPECT_EQ(missingIndexCount(), 2u);
+
+    reader.release();
+    press();
+    EXPECT_EQ(missingIndexCount(), 0u);
+    EXPECT_EQ(errorLines().size(), 18 + 14);
+}
+
+// The user's account is locked while the build waits, so that the second connection that would
+// end the build's statement cannot be opened: the window closes all the same.
+TEST_F(PatchWindow, ClosingDoesNotWaitWhenTheBuildCannotBeEndedFromOutside) {
+    test::recreateOrvbaseWithTables();
+    MysqlConnection db = test::connectAsRoot(schema::kDatabaseName);
+    test::mustExecute(db, "CREATE OR REPLACE USER orv_patcher IDENTIFIED BY 'patch'");
+    test::mustExecute(db, "GRANT ALL ON orvbase.* TO orv_patcher");
+    test::HeldTable reader("event");
+    control<QLineEdit>(&form, "EditU").setText("orv_patcher");
+    control<QLineEdit>(&form, "EditP").setText("patch");
+    button().click();
+    ASSERT_TRUE(waitUntil(
+        [&] { return control<QLabel>(&form, "Label4").text().contains("ix_event_date"); }));
+    test::mustExecute(db, "ALTER USER orv_patcher ACCOUNT LOCK");
+
+    // Were the close to wait for the reader, each would wait for the other.
+    reader.giveWayAfter(std::chrono::minutes(1));
+    form.close();
+    EXPECT_FALSE(reader.gaveWay()) << "closing waited for the reader";
+    test::mustExecute(db, "DROP USER orv_patcher");
 }
 
 TEST_F(PatchWindow, TheBoxesTakeLongTextsUpToTheirLimit) {

@@ -68,6 +68,23 @@ void showSummary(const StationLoader& loader, double elapsed) {
                 elapsed > 0 ? events / elapsed : 0.0);
 }
 
+// The rows are all loaded: an index whose table another session holds is only said, for
+// orv_patch to add once that session has ended.
+void showPostponed(const orv::schema::PostponedIndex& index) {
+    std::string holder = "another session";
+    if (index.holder) {
+        holder = "the transaction of session " + std::to_string(index.holder->sessionId) + " (" +
+                 index.holder->user + "@" + index.holder->host + "), open for " +
+                 std::to_string(index.holder->seconds) + " s";
+    }
+    std::fprintf(stderr,
+                 "orv_gen: index %.*s not made: table %.*s is held by %s; "
+                 "run orv_patch once it has ended\n",
+                 static_cast<int>(index.step.name.size()), index.step.name.data(),
+                 static_cast<int>(index.step.table.size()), index.step.table.data(),
+                 holder.c_str());
+}
+
 Preparation preparationFor(const GenOptions& options) {
     if (options.reset) {
         return options.force ? Preparation::RecreateAny : Preparation::Recreate;
@@ -96,7 +113,9 @@ int generate(const GenOptions& options) {
     // Indexing the loaded rows at once is faster than keeping the indexes up to
     // date row by row while loading.
     if (!options.bare && preparationFor(options) != Preparation::UseExisting) {
-        createIndexes(connection);
+        for (const orv::schema::PostponedIndex& index : createIndexes(connection)) {
+            showPostponed(index);
+        }
     }
     if (!options.quiet) {
         showSummary(loader, secondsSince(start));

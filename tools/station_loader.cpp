@@ -311,12 +311,17 @@ std::string eventInsertAtServerNow(const EventRow& row, const MysqlConnection& c
     return statement;
 }
 
-void createIndexes(MysqlConnection& connection) {
+std::vector<schema::PostponedIndex> createIndexes(MysqlConnection& connection) {
+    std::vector<schema::PostponedIndex> postponed;
     schema::IndexRun run;
     run.failed = [](unsigned number, const std::string& text, std::string_view) {
         throw ServerError(number, text);
     };
+    run.postponed = [&postponed](const schema::PostponedIndex& index) {
+        postponed.push_back(index);
+    };
     schema::createMissingIndexes(connection, run);
+    return postponed;
 }
 
 StationLoader::StationLoader(MysqlConnection& connection) : StationLoader(connection, Limits{}) {}

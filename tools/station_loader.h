@@ -7,8 +7,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mysql_connection.h"
+#include "schema_indexes.h"
 #include "station_history.h"
 
 // Writes a generated history into a database through multi-row INSERTs inside transactions.
@@ -76,8 +78,9 @@ void prepareDatabase(MysqlConnection& connection, std::string_view database,
 // what happens with its own clock; the row's own time is not written.
 std::string eventInsertAtServerNow(const EventRow& row, const MysqlConnection& connection);
 
-// Creates the secondary indexes the database lacks. Throws ServerError.
-void createIndexes(MysqlConnection& connection);
+// Creates the secondary indexes the database lacks, and returns those left for a later run
+// because another session's transaction kept their table held. Throws ServerError.
+std::vector<schema::PostponedIndex> createIndexes(MysqlConnection& connection);
 
 class StationLoader : public HistorySink {
   public:

@@ -33,7 +33,8 @@ QChartView* createChartView(QWidget* parent, const char* name) {
 }  // namespace
 
 TFormRES::TFormRES(ReportFrame& frame, ReportClock clock)
-    : ReportWindow(frame.frameWidget(), "FormRES", QStringLiteral("Ресурс батарей"), QSize(1010, 520)),
+    : ReportWindow(frame.frameWidget(), "FormRES", QStringLiteral("Ресурс батарей"),
+                   QSize(1010, 520)),
       frame_(frame),
       clock_(std::move(clock)) {
     createControls();
@@ -107,6 +108,9 @@ void TFormRES::BitBtn1Click() {
         },
         ReportFrame::RowCounting::Counts);
     for (const std::string& line : ForecastMonthLines(run_.plan)) {
+        frame_.AddReportTextLine(line);
+    }
+    for (const std::string& line : ForecastNoteLines(run_)) {
         frame_.AddReportTextLine(line);
     }
     ShowMonthChart(*ChartMON->chart(), run_.plan, run_.batteries);

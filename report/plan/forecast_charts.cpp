@@ -69,10 +69,8 @@ void ShowBatteryChart(QChart& chart, const BatteryHistory& battery, const Batter
     QDate first = battery.installed, last = battery.installed;
     double low = capacityLimit, high = 100;
     for (const CapacityTest& test : battery.tests) {
-        if (!battery.installed.isNull() &&
-            std::tie(test.date, test.second) <
-                std::tie(battery.installed, battery.installedSecond)) {
-            continue;  // the earlier battery's
+        if (!TestOfBattery(test, battery)) {
+            continue;  // the earlier battery's, or out of range: the forecast left it out
         }
         tests->append(ChartTime(test.date), test.percent);
         first = first.isNull() ? test.date : std::min(first, test.date);
@@ -102,8 +100,12 @@ void ShowBatteryChart(QChart& chart, const BatteryHistory& battery, const Batter
     limit->append(ChartTime(first), capacityLimit);
     limit->append(ChartTime(last), capacityLimit);
 
-    const double bottom = std::max(0.0, std::floor(low / 10) * 10 - 10);
-    const double top = std::ceil(high / 10) * 10 + 10;
+    // A tick every 10 %, whatever the limit typed or the trend's ends: the axis never spans
+    // more than the capacities a test can measure.
+    const double bottom = std::clamp(std::floor(low / 10) * 10 - 10, double{kLowestCapacityPercent},
+                                     double{kHighestCapacityPercent});
+    const double top = std::clamp(std::ceil(high / 10) * 10 + 10, bottom + 10,
+                                  double{kHighestCapacityPercent + 10});
     if (!battery.installed.isNull()) {
         auto* installed = addSeries<QLineSeries>(
             chart, "SeriesInstalled",

@@ -15,11 +15,13 @@ constexpr double kFarDays = 3'000'000;
 // A crossing computed as 199.9999999 days is day 200: the limit, not rounding, decides.
 constexpr double kDayTolerance = 1e-7;
 
-bool belongsTo(const CapacityTest& test, const BatteryHistory& battery) {
-    if (battery.installed.isNull()) {
-        return true;
-    }
-    return std::tie(test.date, test.second) >= std::tie(battery.installed, battery.installedSecond);
+bool sinceInstallation(const CapacityTest& test, const BatteryHistory& battery) {
+    return !battery.installed.isNull() &&
+           std::tie(test.date, test.second) >= std::tie(battery.installed, battery.installedSecond);
+}
+
+bool capacityInRange(const CapacityTest& test) {
+    return test.percent >= kLowestCapacityPercent && test.percent <= kHighestCapacityPercent;
 }
 
 QDate daysAfter(const QDate& origin, double days) {
@@ -35,7 +37,7 @@ std::optional<CapacityTrend> fitTrend(const BatteryHistory& battery, const QDate
     }
     double sx = 0, sy = 0, sxx = 0, sxy = 0;
     for (const CapacityTest& test : battery.tests) {
-        if (!belongsTo(test, battery)) {
+        if (!TestOfBattery(test, battery)) {
             continue;
         }
         const auto x = static_cast<double>(origin.daysTo(test.date));
@@ -70,7 +72,11 @@ void projectCapacity(const BatteryHistory& battery, int limit, BatteryForecast& 
     const CapacityTest* latest = nullptr;
     QDate origin;
     for (const CapacityTest& test : battery.tests) {
-        if (!belongsTo(test, battery)) {
+        if (!sinceInstallation(test, battery)) {
+            continue;
+        }
+        if (!capacityInRange(test)) {
+            ++forecast.testsLeftOut;
             continue;
         }
         ++forecast.testsUsed;
@@ -113,6 +119,10 @@ std::optional<QDate> projectAge(const BatteryHistory& battery, double lifeYears)
 }
 
 }  // namespace
+
+bool TestOfBattery(const CapacityTest& test, const BatteryHistory& battery) {
+    return sinceInstallation(test, battery) && capacityInRange(test);
+}
 
 double CapacityTrend::percentOn(const QDate& day) const {
     return percentAtOrigin + slopePerDay * static_cast<double>(origin.daysTo(day));
@@ -163,6 +173,13 @@ ForecastPlan BuildForecastPlan(const std::vector<BatteryHistory>& batteries,
     plan.horizonEnd = firstMonth.addMonths(horizonMonths);
     for (std::size_t i = 0; i < batteries.size(); ++i) {
         BatteryForecast forecast = ForecastBattery(batteries[i], limits, today);
+        if (batteries[i].installed.isNull()) {
+            plan.undated.push_back(i);
+        }
+        if (forecast.testsLeftOut > 0) {
+            plan.withTestsLeftOut.push_back(i);
+            plan.testsLeftOut += forecast.testsLeftOut;
+        }
         if (forecast.replaceBy && *forecast.replaceBy < plan.horizonEnd) {
             plan.entries.push_back({i, std::move(forecast)});
         }

@@ -33,6 +33,16 @@ struct BatteryHistory {
     std::vector<CapacityTest> tests;
 };
 
+// A capacity outside these is no measurement (a tester's fault, or a value stored by hand): it
+// would pull a trend anywhere, and a chart's scale with it.
+inline constexpr int kLowestCapacityPercent = 0;
+inline constexpr int kHighestCapacityPercent = 150;
+
+// Whether a capacity test tells about this battery: made since its installation, and with a
+// capacity in the range above. A battery installed on an unknown day has no test of its own: the
+// tests of its lamp may be an earlier battery's.
+bool TestOfBattery(const CapacityTest& test, const BatteryHistory& battery);
+
 struct ForecastLimits {
     int capacityPercent = 80;
     long long cycles = 300;
@@ -53,6 +63,7 @@ struct CapacityTrend {
 
 struct BatteryForecast {
     int testsUsed = 0;                   // tests of this battery, since its installation
+    int testsLeftOut = 0;                // since its installation, with a capacity out of range
     std::optional<int> latestPercent;    // of its latest test
     std::optional<CapacityTrend> trend;  // three tests or more on two days or more
     std::optional<QDate> capacityDate;   // the trend meets the limit, or a test fell below it
@@ -91,6 +102,11 @@ struct ForecastPlan {
     QDate horizonEnd;  // the first day after the horizon
     std::vector<PlanEntry> entries;
     std::vector<MonthCount> months;
+    // Indexes into the histories, in their order: batteries installed on an unknown day, which
+    // get no forecast, and batteries with tests left out of theirs.
+    std::vector<std::size_t> undated;
+    std::vector<std::size_t> withTestsLeftOut;
+    int testsLeftOut = 0;
 };
 
 inline constexpr int kMaxHorizonMonths = 120;

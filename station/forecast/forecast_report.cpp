@@ -62,6 +62,17 @@ std::string replaceByText(const BatteryForecast& forecast, const QDate& today) {
     return forecast.dueBy(today) ? now : forecast.replaceBy->toString(Qt::ISODate).toStdString();
 }
 
+// "<title>: <count> (<lamp>, <lamp>, ...)", the lamps of the first few batteries.
+std::string noteLine(std::string_view title, int count, const std::vector<std::size_t>& batteries,
+                     const std::vector<BatteryHistory>& histories) {
+    constexpr std::size_t kLampsNamed = 10;
+    std::string line = std::string(title) + ": " + std::to_string(count) + " (";
+    for (std::size_t i = 0; i < batteries.size() && i < kLampsNamed; ++i) {
+        line += (i == 0 ? "" : ", ") + histories[batteries[i]].tabNum;
+    }
+    return line + (batteries.size() > kLampsNamed ? ", ...)" : ")");
+}
+
 // Keeps the tests of the batteries in the plan only: the charts need no others.
 void dropTestsOutsidePlan(ForecastRun& run) {
     std::vector<bool> inPlan(run.batteries.size(), false);
@@ -144,6 +155,23 @@ std::vector<std::string> ForecastMonthLines(const ForecastPlan& plan) {
             line += " (" + types + ")";
         }
         lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::vector<std::string> ForecastNoteLines(const ForecastRun& run) {
+    static const std::string undated = Cp1251Text("Нет даты установки, прогноз не построен");
+    static const std::string leftOut =
+        Cp1251Text("Не учтены тесты с ёмкостью вне " + std::to_string(kLowestCapacityPercent) +
+                   "-" + std::to_string(kHighestCapacityPercent) + " %");
+    const ForecastPlan& plan = run.plan;
+    std::vector<std::string> lines;
+    if (!plan.undated.empty()) {
+        lines.push_back(
+            noteLine(undated, static_cast<int>(plan.undated.size()), plan.undated, run.batteries));
+    }
+    if (!plan.withTestsLeftOut.empty()) {
+        lines.push_back(noteLine(leftOut, plan.testsLeftOut, plan.withTestsLeftOut, run.batteries));
     }
     return lines;
 }

@@ -79,6 +79,11 @@ struct ForecastRun {
     ForecastPlan plan;
 };
 
+// What the plan leaves out and why, each line with the count and the first lamps concerned:
+// batteries installed on an unknown day, which get no forecast, and tests with a capacity out of
+// range. Nothing when nothing was left out.
+std::vector<std::string> ForecastNoteLines(const ForecastRun& run);
+
 // Reads the batteries, streams the tests, forecasts every battery and appends one row per battery
 // of the plan, soonest first. Without a connection or on an error nothing is appended and `run`
 // is empty.

@@ -3,10 +3,10 @@
 #include <QObject>
 #include <QString>
 
-#include <atomic>
-#include <future>
+#include <chrono>
+#include <memory>
 #include <string>
-#include <string_view>
+#include <thread>
 
 #include "credentials.h"
 
@@ -21,18 +21,20 @@ namespace orv::patch {
 class IndexBuilder : public QObject {
     Q_OBJECT
   public:
+    // How long a stop waits for the build to end before leaving it to end by itself.
+    static constexpr std::chrono::seconds kStopWait{3};
+
     explicit IndexBuilder(QObject* parent = nullptr);
     ~IndexBuilder() override;
 
     // Connects to orvbase with `credentials` and creates the missing indexes one after the other.
     // The signals arrive on the thread this object lives on.
     void start(const Credentials& credentials);
-    bool isRunning() const {
-        return task_.valid() &&
-               task_.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
-    }
+    bool isRunning() const;
     // Interrupts the index being built, which the server then drops, and returns once the
-    // thread has ended.
+    // thread has ended, or after kStopWait at the latest: a server that takes no second
+    // connection, or a statement slow to end, must not hold up the window's closing. A build
+    // left running sends no more signals.
     void stop();
 
   signals:
@@ -41,14 +43,16 @@ class IndexBuilder : public QObject {
     void finished();
 
   private:
-    void run(const Credentials& credentials);
-    // Asks the server, on a connection of its own, to end the builder's current statement.
-    void killCurrentStatement(MysqlConnection& killer);
+    // What the build's thread shares with the builder, and keeps while it runs on after a stop
+    // gave up waiting for it.
+    struct Shared;
 
-    std::future<void> task_;
-    Credentials credentials_;
-    std::atomic<bool> stopping_{false};
-    std::atomic<unsigned long> serverThreadId_{0};
+    static void run(const std::shared_ptr<Shared>& shared);
+    // Asks the server, on a connection of its own, to end the build's current statement.
+    static void killCurrentStatement(Shared& shared, MysqlConnection& killer);
+
+    std::shared_ptr<Shared> shared_;
+    std::thread thread_;
 };
 
 }  // namespace orv::patch
