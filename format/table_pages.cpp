@@ -29,7 +29,29 @@ double shownWidth(const TablePrintout& printout) {
 }
 
 bool isBlank(QChar character) {
-    return character == ' ' || character == '\t';
+    return character == ' ';
+}
+
+// CR, LF and CRLF alike: texts come from Windows and Unix machines.
+bool isLineBreak(QChar character) {
+    return character == '\n' || character == '\r';
+}
+
+bool hasLineBreak(QStringView text) {
+    return std::any_of(text.begin(), text.end(), isLineBreak);
+}
+
+// A tab or any other control character but a line break would be drawn as the font's empty box:
+// it stands as a blank.
+QChar printable(QChar character) {
+    return character.unicode() < 0x20 && !isLineBreak(character) ? QChar(' ') : character;
+}
+
+QString printable(QString text) {
+    for (QChar& character : text) {
+        character = printable(character);
+    }
+    return text;
 }
 
 }  // namespace
@@ -50,7 +72,7 @@ std::vector<QStringView> WrapText(QStringView text, double width, PrintFont& fon
         qsizetype lastBreak = -1;  // the first blank after the last word that fits
         qsizetype end = start;
         double used = 0;
-        for (; end < text.size() && text[end] != '\n'; ++end) {
+        for (; end < text.size() && !isLineBreak(text[end]); ++end) {
             used += font.advance(text[end]);
             if (isBlank(text[end])) {
                 if (end == start || !isBlank(text[end - 1])) {
@@ -60,9 +82,9 @@ std::vector<QStringView> WrapText(QStringView text, double width, PrintFont& fon
                 break;
             }
         }
-        if (end == text.size() || text[end] == '\n') {
+        if (end == text.size() || isLineBreak(text[end])) {
             lines.push_back(text.mid(start, end - start));
-            start = end + 1;
+            start = text.mid(end).startsWith(u"\r\n") ? end + 2 : end + 1;
             continue;
         }
         const qsizetype cut = lastBreak > start ? lastBreak : end;
@@ -72,21 +94,29 @@ std::vector<QStringView> WrapText(QStringView text, double width, PrintFont& fon
             ++start;
         }
     }
-    if (lines.empty()) {
+    // A text that ends in a line break has an empty line last, as in an editor: a text with a
+    // break in it never takes a single line.
+    if (lines.empty() || isLineBreak(text.back())) {
         lines.emplace_back();
     }
     return lines;
 }
 
 TablePages::TablePages(const TablePrintout& printout, PrintFont& font, QSizeF area)
-    : printout_(printout),
-      model_(*printout.model),
+    : model_(*printout.model),
       table_(printout.table),
       font_(font),
       area_(area),
       padding_(kCellPadding),
       lineHeight_(font.lineSpacing()) {
     byteAdvances_.fill(-1);
+    for (int byte = 0; byte < 256; ++byte) {
+        byteCharacters_[byte] =
+            printable(QChar(cp1251::toUnicode(static_cast<unsigned char>(byte))));
+    }
+    for (const QString& line : printout.titleLines) {
+        titleLines_ << printable(line);
+    }
     const double wanted = shownWidth(printout);
     // Columns wider than the page shrink together.
     const double scale =
@@ -103,14 +133,14 @@ TablePages::TablePages(const TablePrintout& printout, PrintFont& font, QSizeF ar
 // bytes into one reused buffer.
 QStringView TablePages::cellText(int row, int logical) {
     if (table_ == nullptr) {
-        cell_ = model_.data(model_.index(row, logical), Qt::DisplayRole).toString();
+        cell_ = printable(model_.data(model_.index(row, logical), Qt::DisplayRole).toString());
         return cell_;
     }
     const std::string_view bytes = cellBytes(row, logical);
     cell_.resize(static_cast<qsizetype>(bytes.size()));
     QChar* out = cell_.data();
     for (const char byte : bytes) {
-        *out++ = QChar(cp1251::toUnicode(static_cast<unsigned char>(byte)));
+        *out++ = byteCharacters_[static_cast<unsigned char>(byte)];
     }
     return cell_;
 }
@@ -120,12 +150,12 @@ std::string_view TablePages::cellBytes(int row, int logical) const {
 }
 
 QString TablePages::headerText(int logical) const {
-    return model_.headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
+    return printable(model_.headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString());
 }
 
 double TablePages::textHeight(QStringView text, double width) {
     // Most texts are one short line: their width decides without breaking them.
-    if (font_.width(text) <= width && !text.contains('\n')) {
+    if (font_.width(text) <= width && !hasLineBreak(text)) {
         return lineHeight_;
     }
     return static_cast<double>(WrapText(text, width, font_).size()) * lineHeight_;
@@ -137,8 +167,8 @@ bool TablePages::bytesFitOneLine(int row, const Column& column) {
     for (const char byte : cellBytes(row, column.logical)) {
         const auto code = static_cast<unsigned char>(byte);
         if (byteAdvances_[code] < 0) {
-            byteAdvances_[code] =
-                code == '\n' ? 1e9 : font_.advance(QChar(cp1251::toUnicode(code)));
+            const QChar character = byteCharacters_[code];
+            byteAdvances_[code] = isLineBreak(character) ? 1e9 : font_.advance(character);
         }
         width += byteAdvances_[code];
     }
@@ -164,7 +194,7 @@ void TablePages::measure() {
             headerHeight_, textHeight(headerText(column.logical), column.width - 2 * padding_));
     }
     headerHeight_ += 2 * padding_;
-    for (const QString& line : printout_.titleLines) {
+    for (const QString& line : titleLines_) {
         titleHeight_ += textHeight(line, area_.width());
     }
     if (titleHeight_ > 0) {
@@ -189,7 +219,7 @@ void TablePages::measure() {
 void TablePages::drawCell(PageSurface& surface, QStringView text, const Column& column, double y) {
     const double width = column.width - 2 * padding_;
     const QPointF origin(column.x + padding_, y + padding_ + font_.ascent());
-    if (font_.width(text) <= width && !text.contains('\n')) {
+    if (font_.width(text) <= width && !hasLineBreak(text)) {
         surface.drawText(origin, text);
         return;
     }
@@ -202,7 +232,7 @@ void TablePages::drawCell(PageSurface& surface, QStringView text, const Column& 
 
 void TablePages::drawTitle(PageSurface& surface) {
     double y = font_.ascent();
-    for (const QString& title : printout_.titleLines) {
+    for (const QString& title : titleLines_) {
         for (const QStringView line : WrapText(title, area_.width(), font_)) {
             surface.drawText(QPointF(0, y), line);
             y += lineHeight_;

@@ -35,8 +35,8 @@ class PageSurface {
 // Upright unless the columns need the width of a turned page of that size.
 QPageLayout TablePageLayout(const TablePrintout& printout, const QPageSize& size);
 
-// The lines a text takes in a box of `width`: broken between words, and within a word only
-// when the word alone is wider than the box.
+// The lines a text takes in a box of `width`: broken at its line breaks (CR, LF or CRLF), between
+// words, and within a word only when the word alone is wider than the box.
 std::vector<QStringView> WrapText(QStringView text, double width, PrintFont& font);
 
 class TablePages {
@@ -67,11 +67,12 @@ class TablePages {
     void drawGrid(PageSurface& surface, double top, int first, int end);
     void drawFooter(PageSurface& surface, int page);
 
-    const TablePrintout& printout_;
     const QAbstractItemModel& model_;
-    const ReportTable* table_;              // null for any other model
-    QString cell_;                          // the last cell's text
-    std::array<double, 256> byteAdvances_;  // of its Windows-1251 bytes; < 0 not measured yet
+    const ReportTable* table_;               // null for any other model
+    QString cell_;                           // the last cell's text
+    std::array<QChar, 256> byteCharacters_;  // what each Windows-1251 byte prints as
+    std::array<double, 256> byteAdvances_;   // of its Windows-1251 bytes; < 0 not measured yet
+    QStringList titleLines_;
     PrintFont& font_;
     QSizeF area_;
     double padding_ = 0;

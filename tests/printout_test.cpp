@@ -242,6 +242,65 @@ TEST_F(Printout, ALongTextWrapsInItsCellInsteadOfVanishing) {
     EXPECT_LT(lineOf(words.front()), lineOf(words.back()));
 }
 
+// Line breaks of any convention in a cell break its line, on paper and in the PDF alike, and a
+// tab is a blank: none of them is drawn as a glyph of its own.
+TEST_F(Printout, LineBreaksInACellBreakItsLineAndATabIsABlank) {
+    struct Case {
+        const char* lamp;
+        const char* comment;  // as the server reads it
+        QString first;
+        QString second;
+        bool oneLine;
+    };
+    const Case cases[] = {
+        {"0001", "первая\\rвторая", QStringLiteral("первая"), QStringLiteral("вторая"), false},
+        {"0002", "третья\\nчетвёртая", QStringLiteral("третья"), QStringLiteral("четвёртая"),
+         false},
+        {"0003", "пятая\\r\\nшестая", QStringLiteral("пятая"), QStringLiteral("шестая"), false},
+        {"0004", "седьмая\\tвосьмая", QStringLiteral("седьмая"), QStringLiteral("восьмая"), true},
+    };
+    for (const Case& c : cases) {
+        test::mustExecute(
+            db, cp1251::fromUtf8(std::string("INSERT INTO worker (TabNum, Famile, "
+                                             "Name, Patron, COMMENT) VALUES ('") +
+                                 c.lamp + "', 'Иванов', 'Пётр', 'Ильич', '" + c.comment + "')")
+                    .value());
+    }
+    form.WORKERClick();
+    control<QPushButton>(&ownedWindow<TFormWORK>(&form, "FormWORK"), "BitBtn1").click();
+    ASSERT_EQ(form.reportTable().rows.size(), std::size(cases));
+    recorder.fileNames = {saved("workers.pdf")};
+    form.Pdf1Click();
+    recorder.printerFiles = {saved("printed.pdf")};
+    form.Print1Click();
+    ASSERT_EQ(messages(), "");
+    for (const char* pdf : {"workers.pdf", "printed.pdf"}) {
+        SCOPED_TRACE(pdf);
+        const QString text = pdfPages(saved(pdf)).join('\n');
+        EXPECT_FALSE(text.contains('\r'));
+        EXPECT_FALSE(text.contains('\t'));
+        const QStringList lines = text.split('\n');
+        const auto lineOf = [&lines](const QString& word) {
+            for (qsizetype line = 0; line < lines.size(); ++line) {
+                if (lines[line].contains(word)) {
+                    return line;
+                }
+            }
+            return qsizetype(-1);
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.lamp);
+            ASSERT_GE(lineOf(c.first), 0);
+            if (c.oneLine) {
+                EXPECT_TRUE(lines[lineOf(c.first)].contains(
+                    QRegularExpression(QStringLiteral("%1 +%2").arg(c.first, c.second))));
+            } else {
+                EXPECT_EQ(lineOf(c.second), lineOf(c.first) + 1);
+            }
+        }
+    }
+}
+
 TEST_F(Printout, TheTextViewerPrintsWhatItShows) {
     buildEvents();
     QDir::setCurrent(folder.path());
@@ -401,6 +460,9 @@ TEST(TablePrintout, TextsWrapBetweenWordsAndWithinAWordOnlyWhenItIsTooLong) {
         {"мастеру   смены", width(u"мастеру"), {"мастеру", "смены"}},
         {"диспетчеру", width(u"диспет"), {"диспет", "черу"}},
         {"первая\nвторая", 1000, {"первая", "вторая"}},
+        {"первая\rвторая", 1000, {"первая", "вторая"}},
+        {"первая\r\nвторая\n\rтретья", 1000, {"первая", "вторая", "", "третья"}},
+        {"мастеру\nсмены звонить", width(u"мастеру"), {"мастеру", "смены", "звонить"}},
         {"", 100, {""}},
     };
     for (const Case& c : cases) {
