@@ -4,6 +4,7 @@
 #include <QPageSize>
 
 #include <algorithm>
+#include <cmath>
 
 #include "cp1251_codec.h"
 #include "print_font.h"
@@ -201,32 +202,74 @@ void TablePages::measure() {
         titleHeight_ += lineHeight_ / 2;
     }
     const double bodyBottom = area_.height() - 1.5 * lineHeight_;
+    // The text lines of a row that a page without the title holds below its header.
+    const int pageLines =
+        std::max(1, static_cast<int>((bodyBottom - headerHeight_ - 2 * padding_) / lineHeight_));
     const int rows = model_.rowCount();
     rowHeights_.resize(static_cast<std::size_t>(rows));
-    pageStarts_.assign(1, 0);
+    pageStarts_.assign(1, RowLine{});
     double y = titleHeight_ + headerHeight_;
+    bool empty = true;  // no row on the page yet
     for (int row = 0; row < rows; ++row) {
         const double height = rowHeight(row);
         rowHeights_[static_cast<std::size_t>(row)] = static_cast<float>(height);
-        if (y + height > bodyBottom && row > pageStarts_.back()) {
-            pageStarts_.push_back(row);
+        const int lines = rowLines(row);
+        // A row that a page holds whole is not divided.
+        if (y + height > bodyBottom && !empty && lines <= pageLines) {
+            pageStarts_.push_back({row, 0});
             y = headerHeight_;
         }
-        y += height;
+        empty = false;
+        if (y + height <= bodyBottom || lines == 1) {
+            y += height;
+            continue;
+        }
+        // Taller than the room left: its lines go on over as many pages as they need.
+        int line = std::max(1, static_cast<int>((bodyBottom - y - 2 * padding_) / lineHeight_));
+        for (; line < lines; line += pageLines) {
+            pageStarts_.push_back({row, line});
+        }
+        y = headerHeight_ + (lines - pageStarts_.back().line) * lineHeight_ + 2 * padding_;
     }
 }
 
-void TablePages::drawCell(PageSurface& surface, QStringView text, const Column& column, double y) {
+int TablePages::rowLines(int row) const {
+    const double height = rowHeights_[static_cast<std::size_t>(row)];
+    return static_cast<int>(std::lround((height - 2 * padding_) / lineHeight_));
+}
+
+// The rows of a page, the first and the last perhaps in part.
+void TablePages::collectParts(int page) {
+    const RowLine start = pageStarts_[static_cast<std::size_t>(page)];
+    const RowLine end = page + 1 < pageCount() ? pageStarts_[static_cast<std::size_t>(page) + 1]
+                                               : RowLine{model_.rowCount(), 0};
+    parts_.clear();
+    for (int row = start.row; row < end.row || (row == end.row && end.line > 0); ++row) {
+        const int lines = rowLines(row);
+        const int first = row == start.row ? start.line : 0;
+        const int last = row == end.row ? end.line : lines;
+        const bool whole = first == 0 && last == lines;
+        const double height = whole ? rowHeights_[static_cast<std::size_t>(row)]
+                                    : (last - first) * lineHeight_ + 2 * padding_;
+        parts_.push_back({row, first, last, height, whole});
+    }
+}
+
+void TablePages::drawCell(PageSurface& surface, QStringView text, const Column& column, double y,
+                          int firstLine, int endLine) {
     const double width = column.width - 2 * padding_;
     const QPointF origin(column.x + padding_, y + padding_ + font_.ascent());
     if (font_.width(text) <= width && !hasLineBreak(text)) {
-        surface.drawText(origin, text);
+        if (firstLine == 0 && endLine > 0) {
+            surface.drawText(origin, text);
+        }
         return;
     }
-    double lineTop = 0;
-    for (const QStringView line : WrapText(text, width, font_)) {
-        surface.drawText(origin + QPointF(0, lineTop), line);
-        lineTop += lineHeight_;
+    const std::vector<QStringView> lines = WrapText(text, width, font_);
+    const int end = std::min(endLine, static_cast<int>(lines.size()));
+    for (int line = firstLine; line < end; ++line) {
+        surface.drawText(origin + QPointF(0, (line - firstLine) * lineHeight_),
+                         lines[static_cast<std::size_t>(line)]);
     }
 }
 
@@ -241,11 +284,11 @@ void TablePages::drawTitle(PageSurface& surface) {
 }
 
 // A line below each row and one between columns.
-void TablePages::drawGrid(PageSurface& surface, double top, int first, int end) {
+void TablePages::drawGrid(PageSurface& surface, double top) {
     std::vector<QLineF> lines;
     double bottom = top + headerHeight_;
-    for (int row = first; row < end; ++row) {
-        bottom += rowHeights_[static_cast<std::size_t>(row)];
+    for (const RowPart& part : parts_) {
+        bottom += part.height;
     }
     lines.emplace_back(0, top, 0, bottom);
     for (const Column& column : columns_) {
@@ -255,8 +298,8 @@ void TablePages::drawGrid(PageSurface& surface, double top, int first, int end) 
     double y = top + headerHeight_;
     lines.emplace_back(0, top, tableWidth_, top);
     lines.emplace_back(0, y, tableWidth_, y);
-    for (int row = first; row < end; ++row) {
-        y += rowHeights_[static_cast<std::size_t>(row)];
+    for (const RowPart& part : parts_) {
+        y += part.height;
         lines.emplace_back(0, y, tableWidth_, y);
     }
     surface.drawLines(lines);
@@ -270,11 +313,9 @@ void TablePages::drawFooter(PageSurface& surface, int page) {
 
 void TablePages::drawPage(int page, PageSurface& surface) {
     const double top = page == 0 ? titleHeight_ : 0;
-    const int first = pageStarts_[static_cast<std::size_t>(page)];
-    const int end = page + 1 < pageCount() ? pageStarts_[static_cast<std::size_t>(page) + 1]
-                                           : model_.rowCount();
+    collectParts(page);
     surface.fillRect(QRectF(0, top, tableWidth_, headerHeight_), kHeaderFill);
-    drawGrid(surface, top, first, end);
+    drawGrid(surface, top);
     if (page == 0) {
         drawTitle(surface);
     }
@@ -283,20 +324,19 @@ void TablePages::drawPage(int page, PageSurface& surface) {
     }
     double y = top + headerHeight_;
     const double oneLineRow = lineHeight_ + 2 * padding_;
-    for (int row = first; row < end; ++row) {
-        const double height = rowHeights_[static_cast<std::size_t>(row)];
+    for (const RowPart& part : parts_) {
         // Most rows are one line high: every text of theirs was found to fit its cell.
-        const bool oneLine = height < oneLineRow + 0.01;
+        const bool oneLine = part.whole && part.height < oneLineRow + 0.01;
         const double baseline = y + padding_ + font_.ascent();
         for (const Column& column : columns_) {
-            const QStringView text = cellText(row, column.logical);
+            const QStringView text = cellText(part.row, column.logical);
             if (oneLine) {
                 surface.drawText(QPointF(column.x + padding_, baseline), text);
             } else {
-                drawCell(surface, text, column, y);
+                drawCell(surface, text, column, y, part.first, part.end);
             }
         }
-        y += height;
+        y += part.height;
     }
     drawFooter(surface, page);
 }

@@ -576,5 +576,61 @@ TEST(TablePrintout, APdfEmbedsTheFontItDrawsWithWhateverTheDesktopFont) {
     }
 }
 
+// The lines of each page that hold anything.
+QStringList filledLines(const QString& page) {
+    QStringList lines;
+    for (const QString& line : page.split('\n')) {
+        if (!line.trimmed().isEmpty()) {
+            lines << line.trimmed();
+        }
+    }
+    return lines;
+}
+
+// A row taller than a page goes on over the next pages, under the header repeated: none of its
+// words is lost below the page or drawn over the page number, on paper and in the PDF alike.
+TEST(TablePrintout, ARowTallerThanAPageGoesOnOverTheNextPages) {
+    QStringList words;
+    for (int word = 1; word <= 400; ++word) {
+        words << QStringLiteral("слово%1").arg(word);
+    }
+    OneColumn table({QStringLiteral("первая"), words.join(' '), QStringLiteral("последняя")}, 120);
+    const TablePrintout printout = table.printout({QStringLiteral("Заголовок")});
+    QTemporaryDir folder;
+    const QString paper = folder.filePath("paper.pdf");
+    const QString direct = folder.filePath("direct.pdf");
+    {
+        QPdfWriter writer(paper);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        ASSERT_TRUE(DrawTablePrintout(writer, printout));
+    }
+    QFile file(direct);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(WriteTablePdf(file, printout));
+    file.close();
+    for (const QString& pdf : {paper, direct}) {
+        SCOPED_TRACE(pdf.toStdString());
+        const QStringList pages = pdfPages(pdf);
+        ASSERT_GE(pages.size(), 3);
+        QStringList printed;
+        for (int page = 0; page < pages.size(); ++page) {
+            const QStringList lines = filledLines(pages[page]);
+            ASSERT_FALSE(lines.isEmpty()) << "page " << page + 1;
+            EXPECT_EQ(lines.back(),
+                      QStringLiteral("стр. %1 из %2").arg(page + 1).arg(pages.size()));
+            EXPECT_EQ(lines.front(),
+                      page == 0 ? QStringLiteral("Заголовок") : QStringLiteral("Текст"));
+            for (const QString& word : pages[page].simplified().split(' ')) {
+                if (word.startsWith(QStringLiteral("слово"))) {
+                    printed << word;
+                }
+            }
+        }
+        EXPECT_EQ(printed, words);
+        EXPECT_TRUE(pages.front().contains(QStringLiteral("первая")));
+        EXPECT_TRUE(pages.back().contains(QStringLiteral("последняя")));
+    }
+}
+
 }  // namespace
 }  // namespace orv::report
