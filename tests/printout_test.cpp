@@ -361,6 +361,19 @@ TEST(TablePrintout, ThePageTurnsOnlyWhenTheColumnsNeedIt) {
     }
 }
 
+// The program's own PDF of a printout.
+bool writePdf(const QString& path, const TablePrintout& printout) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && WriteTablePdf(file, printout);
+}
+
+// The same printout on paper, a PDF printer's paper: through Qt's PDF engine.
+bool printToPdf(const QString& path, const TablePrintout& printout) {
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    return DrawTablePrintout(writer, printout);
+}
+
 QStringList wordsOf(const QString& page) {
     return page.simplified().split(' ');
 }
@@ -389,15 +402,8 @@ TEST(TablePrintout, PaperAndPdfFileHoldTheSamePages) {
     QTemporaryDir folder;
     const QString paper = folder.filePath("paper.pdf");
     const QString direct = folder.filePath("direct.pdf");
-    {
-        QPdfWriter writer(paper);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        ASSERT_TRUE(DrawTablePrintout(writer, printout));
-    }
-    QFile file(direct);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(WriteTablePdf(file, printout));
-    file.close();
+    ASSERT_TRUE(printToPdf(paper, printout));
+    ASSERT_TRUE(writePdf(direct, printout));
     const QStringList paperPages = pdfPages(paper);
     const QStringList directPages = pdfPages(direct);
     ASSERT_GE(directPages.size(), 3);
@@ -435,11 +441,9 @@ TEST(TablePrintout, APdfKeepsEveryCharacterOfManyAlphabets) {
     view.setModel(&model);
     view.horizontalHeader()->resizeSection(0, 400);
     QTemporaryDir folder;
-    QFile file(folder.filePath("alphabets.pdf"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(WriteTablePdf(file, {&model, ShownColumns(*view.horizontalHeader()), {}}));
-    file.close();
-    const QString text = pdfPages(file.fileName()).join('\n');
+    const QString pdf = folder.filePath("alphabets.pdf");
+    ASSERT_TRUE(writePdf(pdf, {&model, ShownColumns(*view.horizontalHeader()), {}}));
+    const QString text = pdfPages(pdf).join('\n');
     for (int row = 0; row < model.rowCount(); ++row) {
         const QString cell = model.index(row, 0).data().toString();
         EXPECT_TRUE(text.contains(cell)) << cell.toStdString();
@@ -560,16 +564,14 @@ TEST(TablePrintout, APdfEmbedsTheFontItDrawsWithWhateverTheDesktopFont) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.desktop.toStdString());
         const DesktopFont desktop(c.desktop);
-        QFile file(folder.filePath(QString(c.embedded) + ".pdf"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(WriteTablePdf(file, table.printout({QStringLiteral("Шрифт")})));
-        file.close();
-        const std::vector<test::PdfFont> fonts = test::checkPdf(file.fileName());
+        const QString pdf = folder.filePath(QString(c.embedded) + ".pdf");
+        ASSERT_TRUE(writePdf(pdf, table.printout({QStringLiteral("Шрифт")})));
+        const std::vector<test::PdfFont> fonts = test::checkPdf(pdf);
         ASSERT_FALSE(fonts.empty());
         for (const test::PdfFont& font : fonts) {
             EXPECT_TRUE(font.name.contains(QString('+') + c.embedded)) << font.name.toStdString();
         }
-        const QString text = pdfPages(file.fileName()).join('\n');
+        const QString text = pdfPages(pdf).join('\n');
         for (const QString& cell : texts) {
             EXPECT_TRUE(text.contains(cell)) << cell.toStdString();
         }
@@ -599,15 +601,8 @@ TEST(TablePrintout, ARowTallerThanAPageGoesOnOverTheNextPages) {
     QTemporaryDir folder;
     const QString paper = folder.filePath("paper.pdf");
     const QString direct = folder.filePath("direct.pdf");
-    {
-        QPdfWriter writer(paper);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        ASSERT_TRUE(DrawTablePrintout(writer, printout));
-    }
-    QFile file(direct);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(WriteTablePdf(file, printout));
-    file.close();
+    ASSERT_TRUE(printToPdf(paper, printout));
+    ASSERT_TRUE(writePdf(direct, printout));
     for (const QString& pdf : {paper, direct}) {
         SCOPED_TRACE(pdf.toStdString());
         const QStringList pages = pdfPages(pdf);
