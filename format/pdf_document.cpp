@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "print_font.h"
-#include "truetype_subset.h"
 
 namespace orv {
 namespace {
@@ -37,6 +36,25 @@ QByteArray reference(int object) {
 
 const QByteArray kIdentitySystem = "<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>";
 
+// A CMap's entries, in blocks of at most a hundred, as CMaps allow.
+QByteArray mapBlocks(const QList<QByteArray>& entries, const QByteArray& kind) {
+    constexpr qsizetype kEntriesPerBlock = 100;
+    QByteArray blocks;
+    for (qsizetype first = 0; first < entries.size(); first += kEntriesPerBlock) {
+        const QList<QByteArray> block = entries.mid(first, kEntriesPerBlock);
+        blocks += QByteArray::number(block.size()) + " begin" + kind + '\n' + block.join() + "end" +
+                  kind + '\n';
+    }
+    return blocks;
+}
+
+QByteArray cmap(const QByteArray& name, int type, const QByteArray& entries) {
+    return "/CIDInit/ProcSet findresource begin 12 dict begin begincmap\n/CIDSystemInfo" +
+           kIdentitySystem + " def\n/CMapName/" + name + " def/CMapType " +
+           QByteArray::number(type) + " def\n1 begincodespacerange <00><FF> endcodespacerange\n" +
+           entries + "endcmap CMapName currentdict/CMap defineresource pop end end\n";
+}
+
 }  // namespace
 
 PdfDocument::PdfDocument(QIODevice& device, PrintFont& font, const QPageLayout& layout)
@@ -47,7 +65,9 @@ PdfDocument::PdfDocument(QIODevice& device, PrintFont& font, const QPageLayout& 
       codes_(0x10000, -1) {
     const QRectF paint = layout.paintRect(QPageLayout::Point);
     origin_ = QPointF(paint.left(), pageSize_.height() - paint.top());
-    write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    // An OpenType font program is embedded from PDF 1.6 on.
+    write(font.outlines() == PrintFont::Outlines::Cff ? "%PDF-1.6\n%\xE2\xE3\xCF\xD3\n"
+                                                      : "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
 }
 
 int PdfDocument::newObject() {
@@ -256,14 +276,19 @@ int PdfDocument::writeFontFile() {
             glyphs.push_back(font_.glyph(character));
         }
     }
-    const QByteArray file =
-        TrueTypeSubset([this](const char* tag) { return font_.fontTable(tag); }, glyphs);
+    const QByteArray file = font_.subset(glyphs);
     if (file.isEmpty()) {
         return 0;
     }
     const int object = newObject();
-    writeStream(object, file, "/Length1 " + QByteArray::number(file.size()));
+    writeStream(object, file,
+                trueType() ? "/Length1 " + QByteArray::number(file.size())
+                           : QByteArray("/Subtype/OpenType"));
     return object;
+}
+
+bool PdfDocument::trueType() const {
+    return font_.outlines() == PrintFont::Outlines::TrueType;
 }
 
 // A subset's name starts with six capitals of its own, so that a reader never takes one
@@ -291,61 +316,44 @@ int PdfDocument::writeDescriptor(int fontFile) {
           ' ' + thousandths(box.bottom()) + "]/ItalicAngle 0/Ascent " + thousandths(ascent) +
           "/Descent " + thousandths(-font_.descent() / font_.points()) + "/CapHeight " +
           thousandths(ascent) + "/StemV 80" +
-          (fontFile > 0 ? "/FontFile2 " + reference(fontFile) : QByteArray()) + ">>\nendobj\n");
+          (fontFile == 0 ? QByteArray()
+           : trueType()  ? "/FontFile2 " + reference(fontFile)
+                         : "/FontFile3 " + reference(fontFile)) +
+          ">>\nendobj\n");
     return object;
 }
 
-// One byte per character, the byte being the character's number in its font resource.
-int PdfDocument::writeCodeMap() {
-    const int object = newObject();
-    writeStream(object,
-                "/CIDInit/ProcSet findresource begin 12 dict begin begincmap\n"
-                "/CIDSystemInfo " +
-                    kIdentitySystem +
-                    " def\n/CMapName/OneByte def/CMapType 1 def\n"
-                    "1 begincodespacerange <00><FF> endcodespacerange\n"
-                    "1 begincidrange <00><FF> 0 endcidrange\n"
-                    "endcmap CMapName currentdict/CMap defineresource pop end end\n",
-                "/Type/CMap/CMapName/OneByte/CIDSystemInfo" + kIdentitySystem);
-    return object;
-}
-
-void PdfDocument::writeFont(int slot, int descriptor, int codeMap) {
-    QByteArray glyphs(2 * kCodesPerFont, '\0');
-    QByteArray widths = "[0[";
-    QByteArray unicodes;
-    int mapped = 0;
+// A character is one byte of a font resource, the byte naming the character's glyph by its
+// number: the one way that both TrueType and CFF font programs are drawn from.
+void PdfDocument::writeFont(int slot, int descriptor) {
+    QList<QByteArray> glyphs;
+    QList<QByteArray> unicodes;
+    QByteArray widths = "[";
     for (int code = 0; code < kCodesPerFont; ++code) {
         const std::size_t index = static_cast<std::size_t>(slot) * kCodesPerFont + code;
         const QChar character = index < characters_.size() ? characters_[index] : QChar();
-        const bool used = !character.isNull();
-        const quint32 glyph = used ? font_.glyph(character) : 0;
-        glyphs[2 * code] = static_cast<char>(glyph >> 8);
-        glyphs[2 * code + 1] = static_cast<char>(glyph & 0xFF);
-        widths += QByteArray::number(index < widths_.size() ? widths_[index] : 0) + ' ';
-        if (used) {
-            unicodes += '<' + hex(code, 2) + "><" + hex(character.unicode(), 4) + ">\n";
-            ++mapped;
+        if (character.isNull()) {
+            continue;
         }
+        const QByteArray glyph = QByteArray::number(font_.glyph(character));
+        glyphs << '<' + hex(code, 2) + "> " + glyph + '\n';
+        unicodes << '<' + hex(code, 2) + "><" + hex(character.unicode(), 4) + ">\n";
+        widths += glyph + '[' + QByteArray::number(widths_[index]) + ']';
     }
-    widths += "]]";
-    const int glyphMap = newObject();
-    writeStream(glyphMap, glyphs);
+    widths += ']';
+    const QByteArray codeMapName = "Glyphs" + QByteArray::number(slot);
+    const int codeMap = newObject();
+    writeStream(codeMap, cmap(codeMapName, 1, mapBlocks(glyphs, "cidchar")),
+                "/Type/CMap/CMapName/" + codeMapName + "/CIDSystemInfo" + kIdentitySystem);
     const int toUnicode = newObject();
-    writeStream(toUnicode,
-                "/CIDInit/ProcSet findresource begin 12 dict begin begincmap\n"
-                "/CIDSystemInfo" +
-                    kIdentitySystem +
-                    " def\n/CMapName/Characters def/CMapType 2 def\n"
-                    "1 begincodespacerange <00><FF> endcodespacerange\n" +
-                    QByteArray::number(mapped) + " beginbfchar\n" + unicodes +
-                    "endbfchar\nendcmap CMapName currentdict/CMap defineresource pop end end\n");
+    writeStream(toUnicode, cmap("Characters", 2, mapBlocks(unicodes, "bfchar")));
     const QByteArray name = '/' + fontName();
     const int descendant = newObject();
     beginObject(descendant);
-    write("<</Type/Font/Subtype/CIDFontType2/BaseFont" + name + "/CIDSystemInfo" + kIdentitySystem +
-          "/FontDescriptor " + reference(descriptor) + "/W" + widths + "/CIDToGIDMap " +
-          reference(glyphMap) + ">>\nendobj\n");
+    write("<</Type/Font/Subtype" +
+          (trueType() ? QByteArray("/CIDFontType2/CIDToGIDMap/Identity") : "/CIDFontType0") +
+          "/BaseFont" + name + "/CIDSystemInfo" + kIdentitySystem + "/FontDescriptor " +
+          reference(descriptor) + "/W" + widths + ">>\nendobj\n");
     beginObject(fontObjects_[static_cast<std::size_t>(slot)]);
     write("<</Type/Font/Subtype/Type0/BaseFont" + name + "/Encoding " + reference(codeMap) +
           "/DescendantFonts[" + reference(descendant) + "]/ToUnicode " + reference(toUnicode) +
@@ -360,9 +368,8 @@ void PdfDocument::writeFonts() {
     }
     if (resources > 0) {
         const int descriptor = writeDescriptor(writeFontFile());
-        const int codeMap = writeCodeMap();
         for (int slot = 0; slot < resources; ++slot) {
-            writeFont(slot, descriptor, codeMap);
+            writeFont(slot, descriptor);
         }
     }
     QByteArray fonts;

@@ -14,8 +14,9 @@ class QIODevice;
 
 // A PDF file written page by page straight into a device: each finished page is compressed and
 // written on a thread of its own while the next one is drawn, and only a few pages wait for it,
-// so memory does not grow with the pages. Texts are in one embedded TrueType font, with a map
-// back to their characters so that a reader can copy or search them.
+// so memory does not grow with the pages. Texts are in one embedded font, TrueType or CFF, cut
+// down to the glyphs drawn, with a map back to their characters so that a reader can copy or
+// search them.
 namespace orv {
 
 class PrintFont;
@@ -44,10 +45,10 @@ class PdfDocument : public PageSurface {
     void writeStream(int object, const QByteArray& data, const QByteArray& extraKeys = {});
     void writeFonts();
     int writeFontFile();
+    bool trueType() const;
     QByteArray fontName() const;
     int writeDescriptor(int fontFile);
-    int writeCodeMap();
-    void writeFont(int slot, int descriptor, int codeMap);
+    void writeFont(int slot, int descriptor);
     int codeOf(QChar character);
     int newCode(QChar character);
     void selectFont(int resource);

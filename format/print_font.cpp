@@ -3,10 +3,63 @@
 #include <QGuiApplication>
 #include <QtEndian>
 
+#include <hb-ot.h>
+#include <hb-subset.h>
+
+#include <array>
+#include <memory>
+#include <span>
+
 namespace orv {
 namespace {
 
 constexpr std::size_t kCharacters = 0x10000;
+// fonts-dejavu-core, which the packages depend on.
+constexpr const char* kEmbeddableFamily = "DejaVu Sans";
+
+// The tables a PDF reader draws the glyphs with, and those that name the font.
+constexpr const char* kEmbeddedTables[] = {"CFF ", "OS/2", "cmap", "cvt ", "fpgm", "glyf", "head",
+                                           "hhea", "hmtx", "loca", "maxp", "name", "post", "prep"};
+
+QRawFont rawFont(QFont font, double points) {
+    font.setPointSizeF(points);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return QRawFont::fromFont(font);
+}
+
+PrintFont::Outlines outlinesOf(const QRawFont& font) {
+    if (!font.fontTable("glyf").isEmpty()) {
+        return PrintFont::Outlines::TrueType;
+    }
+    return font.fontTable("CFF ").isEmpty() ? PrintFont::Outlines::None : PrintFont::Outlines::Cff;
+}
+
+template <typename T, void (*destroy)(T*)>
+struct HbDeleter {
+    void operator()(T* object) const { destroy(object); }
+};
+template <typename T, void (*destroy)(T*)>
+using HbPointer = std::unique_ptr<T, HbDeleter<T, destroy>>;
+using Blob = HbPointer<hb_blob_t, hb_blob_destroy>;
+using Face = HbPointer<hb_face_t, hb_face_destroy>;
+using SubsetInput = HbPointer<hb_subset_input_t, hb_subset_input_destroy>;
+
+// Qt gives a font's tables, not its file: HarfBuzz puts a file together again from the tables
+// of `tags` that the font has.
+Face assembled(const QRawFont& font, std::span<const char* const> tags) {
+    const Face builder(hb_face_builder_create());
+    for (const char* tag : tags) {
+        const QByteArray table = font.fontTable(tag);
+        if (!table.isEmpty()) {
+            const Blob blob(hb_blob_create(table.constData(), static_cast<unsigned>(table.size()),
+                                           HB_MEMORY_MODE_DUPLICATE, nullptr, nullptr));
+            hb_face_builder_add_table(builder.get(), HB_TAG(tag[0], tag[1], tag[2], tag[3]),
+                                      blob.get());
+        }
+    }
+    const Blob file(hb_face_reference_blob(builder.get()));
+    return Face(hb_face_create(file.get(), 0));
+}
 
 }  // namespace
 
@@ -15,10 +68,18 @@ PrintFont::PrintFont(double points)
       points_(points),
       advances_(kCharacters, -1.0f),
       glyphs_(kCharacters, 0) {
+    raw_ = rawFont(font_, points);
+    outlines_ = outlinesOf(raw_);
+    if (outlines_ == Outlines::None) {
+        const QFont embeddable(QString::fromLatin1(kEmbeddableFamily));
+        const QRawFont raw = rawFont(embeddable, points);
+        if (outlinesOf(raw) != Outlines::None) {
+            font_ = embeddable;
+            raw_ = raw;
+            outlines_ = outlinesOf(raw);
+        }
+    }
     font_.setPointSizeF(points);
-    QFont unhinted = font_;
-    unhinted.setHintingPreference(QFont::PreferNoHinting);
-    raw_ = QRawFont::fromFont(unhinted);
     unitsPerEm_ = raw_.unitsPerEm() > 0 ? raw_.unitsPerEm() : 1000;
     // Measured at the design size: advances in font units, free of any rounding to pixels.
     raw_.setPixelSize(unitsPerEm_);
@@ -60,13 +121,48 @@ quint32 PrintFont::glyph(QChar character) {
     return glyphs_[character.unicode()];
 }
 
-QString PrintFont::postScriptName() const {
-    QString name = raw_.familyName();
-    name.remove(' ');
-    const QString style = QString(raw_.styleName()).remove(' ');
-    if (!style.isEmpty() && style != QStringLiteral("Book") && style != QStringLiteral("Regular")) {
-        name += '-' + style;
+QByteArray PrintFont::subset(const std::vector<quint32>& glyphs) const {
+    const Face face = assembled(raw_, kEmbeddedTables);
+    const SubsetInput input(hb_subset_input_create_or_fail());
+    if (!input) {
+        return {};
     }
+    hb_set_t* kept = hb_subset_input_glyph_set(input.get());
+    for (const quint32 glyph : glyphs) {
+        hb_set_add(kept, glyph);
+    }
+    // The pages name glyphs by their numbers in the whole font.
+    hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_RETAIN_GIDS);
+    const Face cut(hb_subset_or_fail(face.get(), input.get()));
+    if (!cut) {
+        return {};
+    }
+    const Blob program(hb_face_reference_blob(cut.get()));
+    unsigned int length = 0;
+    const char* data = hb_blob_get_data(program.get(), &length);
+    return QByteArray(data, static_cast<qsizetype>(length));
+}
+
+QString PrintFont::postScriptName() const {
+    const char* const tags[] = {"name"};
+    const Face face = assembled(raw_, tags);
+    std::array<char, 128> buffer{};
+    unsigned int length = buffer.size();
+    hb_ot_name_get_utf8(face.get(), HB_OT_NAME_ID_POSTSCRIPT_NAME, HB_LANGUAGE_INVALID, &length,
+                        buffer.data());
+    QString name = QString::fromUtf8(buffer.data(), length);
+    if (name.isEmpty()) {
+        name = raw_.familyName();
+        const QString style = raw_.styleName();
+        if (!style.isEmpty() && style != QStringLiteral("Book") &&
+            style != QStringLiteral("Regular")) {
+            name += '-' + style;
+        }
+    }
+    // A PDF name holds no blanks, and Qt's family names may carry a foundry in brackets.
+    name.removeIf([](QChar c) {
+        return !(c.isLetterOrNumber() && c.unicode() < 0x80) && c != '-' && c != '_';
+    });
     return name.isEmpty() ? QStringLiteral("Font") : name;
 }
 

@@ -14,6 +14,11 @@ namespace orv {
 
 class PrintFont {
   public:
+    // How the glyphs are drawn, which decides how a PDF embeds them.
+    enum class Outlines { TrueType, Cff, None };
+
+    // The desktop's font, unless a PDF could not embed it as it is drawn (a Type 1 or bitmap
+    // font, a variable font of CFF2 outlines): then the TrueType font the programs depend on.
     explicit PrintFont(double points);
 
     const QFont& font() const { return font_; }
@@ -29,6 +34,12 @@ class PrintFont {
     // Design units per em: the unit of the glyph advances the font file gives.
     double unitsPerEm() const { return unitsPerEm_; }
 
+    Outlines outlines() const { return outlines_; }
+    // The font program cut down to `glyphs` and the glyphs they are built from, each keeping its
+    // number, as a PDF embeds it: an OpenType file of the font's own outlines. Empty when it
+    // cannot be cut.
+    QByteArray subset(const std::vector<quint32>& glyphs) const;
+
     QString postScriptName() const;
     // The top and bottom of the tallest glyphs, as a fraction of the em.
     QRectF boundingBox() const;
@@ -40,6 +51,7 @@ class PrintFont {
 
     QFont font_;
     QRawFont raw_;
+    Outlines outlines_ = Outlines::None;
     double points_ = 0;
     double unitsPerEm_ = 1000;
     double ascent_ = 0;

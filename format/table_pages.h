@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <array>
+#include <limits>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -35,8 +36,8 @@ class PageSurface {
 // Upright unless the columns need the width of a turned page of that size.
 QPageLayout TablePageLayout(const TablePrintout& printout, const QPageSize& size);
 
-// The lines a text takes in a box of `width`: broken between words, and within a word only
-// when the word alone is wider than the box.
+// The lines a text takes in a box of `width`: broken at its line breaks (CR, LF or CRLF), between
+// words, and within a word only when the word alone is wider than the box.
 std::vector<QStringView> WrapText(QStringView text, double width, PrintFont& font);
 
 class TablePages {
@@ -54,6 +55,20 @@ class TablePages {
         double x = 0;
         double width = 0;
     };
+    // Where a page starts: a row, and which of its text lines, since a row taller than a page
+    // goes on over the next.
+    struct RowLine {
+        int row = 0;
+        int line = 0;
+    };
+    // The part of a row that one page shows: its text lines [first, end).
+    struct RowPart {
+        int row = 0;
+        int first = 0;
+        int end = 0;
+        double height = 0;
+        bool whole = true;
+    };
 
     QStringView cellText(int row, int logical);
     std::string_view cellBytes(int row, int logical) const;
@@ -61,17 +76,21 @@ class TablePages {
     double textHeight(QStringView text, double width);
     bool bytesFitOneLine(int row, const Column& column);
     double rowHeight(int row);
+    int rowLines(int row) const;
     void measure();
-    void drawCell(PageSurface& surface, QStringView text, const Column& column, double y);
+    void collectParts(int page);
+    void drawCell(PageSurface& surface, QStringView text, const Column& column, double y,
+                  int firstLine = 0, int endLine = std::numeric_limits<int>::max());
     void drawTitle(PageSurface& surface);
-    void drawGrid(PageSurface& surface, double top, int first, int end);
+    void drawGrid(PageSurface& surface, double top);
     void drawFooter(PageSurface& surface, int page);
 
-    const TablePrintout& printout_;
     const QAbstractItemModel& model_;
-    const ReportTable* table_;              // null for any other model
-    QString cell_;                          // the last cell's text
-    std::array<double, 256> byteAdvances_;  // of its Windows-1251 bytes; < 0 not measured yet
+    const ReportTable* table_;               // null for any other model
+    QString cell_;                           // the last cell's text
+    std::array<QChar, 256> byteCharacters_;  // what each Windows-1251 byte prints as
+    std::array<double, 256> byteAdvances_;   // of its Windows-1251 bytes; < 0 not measured yet
+    QStringList titleLines_;
     PrintFont& font_;
     QSizeF area_;
     double padding_ = 0;
@@ -81,7 +100,8 @@ class TablePages {
     double titleHeight_ = 0;
     double headerHeight_ = 0;
     std::vector<float> rowHeights_;
-    std::vector<int> pageStarts_;
+    std::vector<RowLine> pageStarts_;
+    std::vector<RowPart> parts_;  // of the page being drawn
 };
 
 }  // namespace orv

@@ -6,20 +6,20 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainterPath>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QtEndian>
-
-#include <functional>
-#include <map>
 
 #include "Unit1.h"
 #include "UnitR.h"
@@ -33,8 +33,12 @@
 #include "table_print_commands.h"
 #include "test_server.h"
 #include "text_viewer.h"
-#include "truetype_subset.h"
 #include "window_lookup.h"
+
+// Texts as texts in the failures' messages, not as the bytes of their characters.
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace orv::report {
 namespace {
@@ -52,16 +56,6 @@ bool landscape(const QString& pdf) {
     const QRegularExpressionMatch match = size.match(run("pdfinfo", {pdf}));
     EXPECT_TRUE(match.hasMatch());
     return match.captured(1).toDouble() > match.captured(2).toDouble();
-}
-
-// Every font of the file, and whether it is embedded.
-QStringList fontEmbedding(const QString& pdf) {
-    QStringList fonts = run("pdffonts", {pdf}).split('\n', Qt::SkipEmptyParts).mid(2);
-    for (QString& font : fonts) {
-        const QStringList fields = font.simplified().split(' ');
-        font = fields.size() > 5 ? fields[0] + " " + fields[fields.size() - 5] : font;
-    }
-    return fonts;
 }
 
 // The main window with an event report of a few pages: each lamp number once, Cyrillic event
@@ -166,11 +160,6 @@ TEST_F(Printout, APdfHoldsTheTitleEveryHeaderOnEveryPageTheRowsAsShownAndPageNum
     }
     EXPECT_TRUE(all.contains(QStringLiteral("СНЯТИЕ")));
     EXPECT_TRUE(landscape(saved("events.pdf")));
-    const QStringList fonts = fontEmbedding(saved("events.pdf"));
-    ASSERT_FALSE(fonts.isEmpty());
-    for (const QString& font : fonts) {
-        EXPECT_TRUE(font.endsWith(" yes")) << font.toStdString();
-    }
     // The first page as a picture, for a look with the eyes.
     run("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", saved("events.pdf"), saved("page")});
     EXPECT_TRUE(QFile::exists(saved("page-1.png")) || QFile::exists(saved("page-01.png")) ||
@@ -253,6 +242,65 @@ TEST_F(Printout, ALongTextWrapsInItsCellInsteadOfVanishing) {
     EXPECT_LT(lineOf(words.front()), lineOf(words.back()));
 }
 
+// Line breaks of any convention in a cell break its line, on paper and in the PDF alike, and a
+// tab is a blank: none of them is drawn as a glyph of its own.
+TEST_F(Printout, LineBreaksInACellBreakItsLineAndATabIsABlank) {
+    struct Case {
+        const char* lamp;
+        const char* comment;  // as the server reads it
+        QString first;
+        QString second;
+        bool oneLine;
+    };
+    const Case cases[] = {
+        {"0001", "первая\\rвторая", QStringLiteral("первая"), QStringLiteral("вторая"), false},
+        {"0002", "третья\\nчетвёртая", QStringLiteral("третья"), QStringLiteral("четвёртая"),
+         false},
+        {"0003", "пятая\\r\\nшестая", QStringLiteral("пятая"), QStringLiteral("шестая"), false},
+        {"0004", "седьмая\\tвосьмая", QStringLiteral("седьмая"), QStringLiteral("восьмая"), true},
+    };
+    for (const Case& c : cases) {
+        test::mustExecute(
+            db, cp1251::fromUtf8(std::string("INSERT INTO worker (TabNum, Famile, "
+                                             "Name, Patron, COMMENT) VALUES ('") +
+                                 c.lamp + "', 'Иванов', 'Пётр', 'Ильич', '" + c.comment + "')")
+                    .value());
+    }
+    form.WORKERClick();
+    control<QPushButton>(&ownedWindow<TFormWORK>(&form, "FormWORK"), "BitBtn1").click();
+    ASSERT_EQ(form.reportTable().rows.size(), std::size(cases));
+    recorder.fileNames = {saved("workers.pdf")};
+    form.Pdf1Click();
+    recorder.printerFiles = {saved("printed.pdf")};
+    form.Print1Click();
+    ASSERT_EQ(messages(), "");
+    for (const char* pdf : {"workers.pdf", "printed.pdf"}) {
+        SCOPED_TRACE(pdf);
+        const QString text = pdfPages(saved(pdf)).join('\n');
+        EXPECT_FALSE(text.contains('\r'));
+        EXPECT_FALSE(text.contains('\t'));
+        const QStringList lines = text.split('\n');
+        const auto lineOf = [&lines](const QString& word) {
+            for (qsizetype line = 0; line < lines.size(); ++line) {
+                if (lines[line].contains(word)) {
+                    return line;
+                }
+            }
+            return qsizetype(-1);
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.lamp);
+            ASSERT_GE(lineOf(c.first), 0);
+            if (c.oneLine) {
+                EXPECT_TRUE(lines[lineOf(c.first)].contains(
+                    QRegularExpression(QStringLiteral("%1 +%2").arg(c.first, c.second))));
+            } else {
+                EXPECT_EQ(lineOf(c.second), lineOf(c.first) + 1);
+            }
+        }
+    }
+}
+
 TEST_F(Printout, TheTextViewerPrintsWhatItShows) {
     buildEvents();
     QDir::setCurrent(folder.path());
@@ -313,6 +361,19 @@ TEST(TablePrintout, ThePageTurnsOnlyWhenTheColumnsNeedIt) {
     }
 }
 
+// The program's own PDF of a printout.
+bool writePdf(const QString& path, const TablePrintout& printout) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && WriteTablePdf(file, printout);
+}
+
+// The same printout on paper, a PDF printer's paper: through Qt's PDF engine.
+bool printToPdf(const QString& path, const TablePrintout& printout) {
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    return DrawTablePrintout(writer, printout);
+}
+
 QStringList wordsOf(const QString& page) {
     return page.simplified().split(' ');
 }
@@ -341,15 +402,8 @@ TEST(TablePrintout, PaperAndPdfFileHoldTheSamePages) {
     QTemporaryDir folder;
     const QString paper = folder.filePath("paper.pdf");
     const QString direct = folder.filePath("direct.pdf");
-    {
-        QPdfWriter writer(paper);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        ASSERT_TRUE(DrawTablePrintout(writer, printout));
-    }
-    QFile file(direct);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(WriteTablePdf(file, printout));
-    file.close();
+    ASSERT_TRUE(printToPdf(paper, printout));
+    ASSERT_TRUE(writePdf(direct, printout));
     const QStringList paperPages = pdfPages(paper);
     const QStringList directPages = pdfPages(direct);
     ASSERT_GE(directPages.size(), 3);
@@ -387,11 +441,9 @@ TEST(TablePrintout, APdfKeepsEveryCharacterOfManyAlphabets) {
     view.setModel(&model);
     view.horizontalHeader()->resizeSection(0, 400);
     QTemporaryDir folder;
-    QFile file(folder.filePath("alphabets.pdf"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(WriteTablePdf(file, {&model, ShownColumns(*view.horizontalHeader()), {}}));
-    file.close();
-    const QString text = pdfPages(file.fileName()).join('\n');
+    const QString pdf = folder.filePath("alphabets.pdf");
+    ASSERT_TRUE(writePdf(pdf, {&model, ShownColumns(*view.horizontalHeader()), {}}));
+    const QString text = pdfPages(pdf).join('\n');
     for (int row = 0; row < model.rowCount(); ++row) {
         const QString cell = model.index(row, 0).data().toString();
         EXPECT_TRUE(text.contains(cell)) << cell.toStdString();
@@ -412,6 +464,9 @@ TEST(TablePrintout, TextsWrapBetweenWordsAndWithinAWordOnlyWhenItIsTooLong) {
         {"мастеру   смены", width(u"мастеру"), {"мастеру", "смены"}},
         {"диспетчеру", width(u"диспет"), {"диспет", "черу"}},
         {"первая\nвторая", 1000, {"первая", "вторая"}},
+        {"первая\rвторая", 1000, {"первая", "вторая"}},
+        {"первая\r\nвторая\n\rтретья", 1000, {"первая", "вторая", "", "третья"}},
+        {"мастеру\nсмены звонить", width(u"мастеру"), {"мастеру", "смены", "звонить"}},
         {"", 100, {""}},
     };
     for (const Case& c : cases) {
@@ -423,73 +478,153 @@ TEST(TablePrintout, TextsWrapBetweenWordsAndWithinAWordOnlyWhenItIsTooLong) {
     }
 }
 
-using FontTables = std::function<QByteArray(const char* tag)>;
-
-// The tables of a TrueType file, by tag.
-FontTables tablesOf(const QByteArray& file) {
-    std::map<QByteArray, QByteArray> tables;
-    const auto big32 = [&file](qsizetype at) {
-        return qFromBigEndian<quint32>(file.constData() + at);
-    };
-    for (int table = 0; table < qFromBigEndian<quint16>(file.constData() + 4); ++table) {
-        const qsizetype entry = 12 + 16 * table;
-        tables[file.mid(entry, 4)] = file.mid(big32(entry + 8), big32(entry + 12));
+// The desktop's font for the time of a test.
+class DesktopFont {
+  public:
+    explicit DesktopFont(const QString& family) {
+        QGuiApplication::setFont(QFont(family));
+        // Qt names the foundry only where the family has several.
+        EXPECT_TRUE(
+            QFontInfo(QGuiApplication::font()).family().startsWith(family.section(" [", 0, 0)));
     }
-    return [tables](const char* tag) {
-        const auto found = tables.find(tag);
-        return found == tables.end() ? QByteArray() : found->second;
+    ~DesktopFont() { QGuiApplication::setFont(earlier_); }
+    DesktopFont(const DesktopFont&) = delete;
+    DesktopFont& operator=(const DesktopFont&) = delete;
+
+  private:
+    const QFont earlier_ = QGuiApplication::font();
+};
+
+// The font program a PDF embeds keeps the glyphs used, under their own numbers (the pages name
+// glyphs by number), with the parts they are built from, and leaves the others out, whether the
+// font's outlines are TrueType or CFF.
+TEST(TablePrintout, TheEmbeddedFontKeepsTheGlyphsUsedUnderTheirNumbers) {
+    struct Case {
+        QString family;
+        const char* outlines;  // the table that holds them
     };
+    const Case cases[] = {{"DejaVu Sans", "glyf"}, {"Nimbus Sans [UKWN]", "CFF "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.family.toStdString());
+        const DesktopFont desktop(c.family);
+        PrintFont font(8);
+        ASSERT_FALSE(font.fontTable(c.outlines).isEmpty());
+        std::vector<quint32> used;
+        for (const QChar character : QStringLiteral("ЁжйZ7")) {
+            used.push_back(font.glyph(character));
+        }
+        QRawFont whole = QRawFont::fromFont(font.font());
+        whole.setPixelSize(100);
+        const QRawFont cut(font.subset(used), 100);
+        ASSERT_TRUE(cut.isValid());
+        for (const quint32 glyph : used) {
+            EXPECT_FALSE(whole.pathForGlyph(glyph).isEmpty()) << glyph;
+            EXPECT_EQ(cut.pathForGlyph(glyph), whole.pathForGlyph(glyph)) << glyph;
+        }
+        const quint32 unused = font.glyph('Q');
+        EXPECT_FALSE(whole.pathForGlyph(unused).isEmpty());
+        EXPECT_TRUE(cut.pathForGlyph(unused).isEmpty());
+    }
 }
 
-// The outline of each glyph, by glyph number.
-std::vector<QByteArray> outlinesOf(const FontTables& table) {
-    const QByteArray loca = table("loca");
-    const QByteArray glyf = table("glyf");
-    const bool longOffsets = qFromBigEndian<quint16>(table("head").constData() + 50) != 0;
-    const auto offset = [&](qsizetype glyph) {
-        return longOffsets ? qFromBigEndian<quint32>(loca.constData() + 4 * glyph)
-                           : 2u * qFromBigEndian<quint16>(loca.constData() + 2 * glyph);
-    };
-    std::vector<QByteArray> outlines;
-    for (qsizetype glyph = 0; glyph + 1 < loca.size() / (longOffsets ? 4 : 2); ++glyph) {
-        outlines.push_back(glyf.mid(offset(glyph), offset(glyph + 1) - offset(glyph)));
+// Each of the given texts in a cell of its own, one column wide enough for the longest.
+struct OneColumn {
+    explicit OneColumn(const QStringList& texts, int pixels = 400) : model(0, 1) {
+        model.setHeaderData(0, Qt::Horizontal, QStringLiteral("Текст"));
+        for (const QString& text : texts) {
+            model.appendRow(new QStandardItem(text));
+        }
+        view.setModel(&model);
+        view.horizontalHeader()->resizeSection(0, pixels);
     }
-    return outlines;
-}
+    TablePrintout printout(const QStringList& titles = {}) {
+        return {&model, ShownColumns(*view.horizontalHeader()), titles};
+    }
 
-// The embedded font keeps the glyphs used and the ones they are built from (a letter with an
-// accent is often a letter and an accent), and drops the others.
-TEST(TablePrintout, TheEmbeddedFontKeepsTheGlyphsUsedAndTheirParts) {
-    PrintFont font(8);
-    const auto table = [&font](const char* tag) { return font.fontTable(tag); };
-    const std::vector<QByteArray> whole = outlinesOf(table);
-    const auto isComposite = [&whole](quint32 glyph) {
-        return whole[glyph].size() >= 2 && qFromBigEndian<qint16>(whole[glyph].constData()) < 0;
+    QStandardItemModel model;
+    QTableView view;
+};
+
+// A PDF embeds the font it draws with whatever the desktop's font: one of CFF outlines (Nimbus
+// Sans, Cantarell, URW Gothic) as it is, one it cannot embed (Type 1) replaced by one it can, so
+// that a reader never draws another font's glyphs of the same numbers: wrong letters.
+TEST(TablePrintout, APdfEmbedsTheFontItDrawsWithWhateverTheDesktopFont) {
+    struct Case {
+        QString desktop;  // the family, the foundry telling the font's two files apart
+        const char* embedded;
     };
-    quint32 composite = 0;
-    for (const QChar character : QStringLiteral("йЙёЁ")) {
-        if (isComposite(font.glyph(character))) {
-            composite = font.glyph(character);
+    const Case cases[] = {
+        {"Nimbus Sans [UKWN]", "NimbusSans"},  // OpenType of CFF outlines
+        {"Nimbus Sans [urw]", "DejaVuSans"},   // Type 1
+    };
+    const QStringList texts = {QStringLiteral("Съешь же ещё этих мягких французских булок"),
+                               QStringLiteral("The quick brown fox jumps over the lazy dog 0123")};
+    OneColumn table(texts);
+    QTemporaryDir folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desktop.toStdString());
+        const DesktopFont desktop(c.desktop);
+        const QString pdf = folder.filePath(QString(c.embedded) + ".pdf");
+        ASSERT_TRUE(writePdf(pdf, table.printout({QStringLiteral("Шрифт")})));
+        const std::vector<test::PdfFont> fonts = test::checkPdf(pdf);
+        ASSERT_FALSE(fonts.empty());
+        for (const test::PdfFont& font : fonts) {
+            EXPECT_TRUE(font.name.contains(QString('+') + c.embedded)) << font.name.toStdString();
+        }
+        const QString text = pdfPages(pdf).join('\n');
+        for (const QString& cell : texts) {
+            EXPECT_TRUE(text.contains(cell)) << cell.toStdString();
         }
     }
-    if (composite == 0) {
-        GTEST_SKIP() << "the screen font builds none of these letters from parts";
+}
+
+// The lines of each page that hold anything.
+QStringList filledLines(const QString& page) {
+    QStringList lines;
+    for (const QString& line : page.split('\n')) {
+        if (!line.trimmed().isEmpty()) {
+            lines << line.trimmed();
+        }
     }
-    const quint32 plain = font.glyph('Z');
-    ASSERT_FALSE(isComposite(plain));
-    const std::vector<QByteArray> subset =
-        outlinesOf(tablesOf(TrueTypeSubset(table, {composite, plain})));
-    ASSERT_EQ(subset.size(), whole.size());  // the glyphs keep their numbers
-    // The parts a composite names, from its first component on.
-    const QByteArray& outline = whole[composite];
-    const quint32 firstPart = qFromBigEndian<quint16>(outline.constData() + 12);
-    for (const quint32 glyph : {composite, plain, firstPart}) {
-        // Kept whole, perhaps padded to a multiple of four bytes.
-        EXPECT_TRUE(subset[glyph].startsWith(whole[glyph])) << glyph;
+    return lines;
+}
+
+// A row taller than a page goes on over the next pages, under the header repeated: none of its
+// words is lost below the page or drawn over the page number, on paper and in the PDF alike.
+TEST(TablePrintout, ARowTallerThanAPageGoesOnOverTheNextPages) {
+    QStringList words;
+    for (int word = 1; word <= 400; ++word) {
+        words << QStringLiteral("слово%1").arg(word);
     }
-    const quint32 unused = font.glyph('Q');
-    EXPECT_FALSE(whole[unused].isEmpty());
-    EXPECT_TRUE(subset[unused].isEmpty());
+    OneColumn table({QStringLiteral("первая"), words.join(' '), QStringLiteral("последняя")}, 120);
+    const TablePrintout printout = table.printout({QStringLiteral("Заголовок")});
+    QTemporaryDir folder;
+    const QString paper = folder.filePath("paper.pdf");
+    const QString direct = folder.filePath("direct.pdf");
+    ASSERT_TRUE(printToPdf(paper, printout));
+    ASSERT_TRUE(writePdf(direct, printout));
+    for (const QString& pdf : {paper, direct}) {
+        SCOPED_TRACE(pdf.toStdString());
+        const QStringList pages = pdfPages(pdf);
+        ASSERT_GE(pages.size(), 3);
+        QStringList printed;
+        for (int page = 0; page < pages.size(); ++page) {
+            const QStringList lines = filledLines(pages[page]);
+            ASSERT_FALSE(lines.isEmpty()) << "page " << page + 1;
+            EXPECT_EQ(lines.back(),
+                      QStringLiteral("стр. %1 из %2").arg(page + 1).arg(pages.size()));
+            EXPECT_EQ(lines.front(),
+                      page == 0 ? QStringLiteral("Заголовок") : QStringLiteral("Текст"));
+            for (const QString& word : pages[page].simplified().split(' ')) {
+                if (word.startsWith(QStringLiteral("слово"))) {
+                    printed << word;
+                }
+            }
+        }
+        EXPECT_EQ(printed, words);
+        EXPECT_TRUE(pages.front().contains(QStringLiteral("первая")));
+        EXPECT_TRUE(pages.back().contains(QStringLiteral("последняя")));
+    }
 }
 
 }  // namespace
