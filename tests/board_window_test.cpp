@@ -423,23 +423,30 @@ TEST_F(Board, ThisMachinesClockChangesNothing) {
 TEST_F(Board, TheRollCallListsThePeopleUndergroundBySection) {
     open();
     QTemporaryDir folder;
-    const QString file = folder.filePath("rollcall.pdf");
-    recorder.fileNames.push_back(file);
-    board().findChild<QAction*>("RollPdf")->trigger();
-    ASSERT_EQ(messages(), "");
-    const QString text = test::pdfPages(file).join('\n');
-    EXPECT_TRUE(text.contains(QStringLiteral("Перекличка: в шахте 5"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Список на 10.03.2026 14:30:00")))
-        << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Отметка")));
-    qsizetype previous = -1;
-    for (const QString& name :
-         {QStringLiteral("Иванов Иван Иванович"), QStringLiteral("Петров Пётр Петрович"),
-          QStringLiteral("Сидоров Сидор Сидорович"), QStringLiteral("Новый В Г"),
-          QStringLiteral("нет в списке сотрудников")}) {
-        const qsizetype at = text.indexOf(name);
-        EXPECT_GT(at, previous) << name.toStdString() << "\n" << text.toStdString();
-        previous = at;
+    for (const bool onPaper : {true, false}) {
+        const QString file = folder.filePath(onPaper ? "paper.pdf" : "rollcall.pdf");
+        if (onPaper) {
+            recorder.printerFiles = {file};
+            control<QPushButton>(&board(), "BitBtnROLL").click();
+        } else {
+            recorder.fileNames.push_back(file);
+            board().findChild<QAction*>("RollPdf")->trigger();
+        }
+        ASSERT_EQ(messages(), "");
+        const QString text = test::pdfPages(file).join('\n');
+        EXPECT_TRUE(text.contains(QStringLiteral("Перекличка: в шахте 5"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Список на 10.03.2026 14:30:00")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Отметка")));
+        qsizetype previous = -1;
+        for (const QString& name :
+             {QStringLiteral("Иванов Иван Иванович"), QStringLiteral("Петров Пётр Петрович"),
+              QStringLiteral("Сидоров Сидор Сидорович"), QStringLiteral("Новый В Г"),
+              QStringLiteral("нет в списке сотрудников")}) {
+            const qsizetype at = text.indexOf(name);
+            EXPECT_GT(at, previous) << name.toStdString() << "\n" << text.toStdString();
+            previous = at;
+        }
     }
 }
 

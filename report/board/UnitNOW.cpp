@@ -90,13 +90,8 @@ void TFormNOW::createControls() {
     SpinREFRESH->setSuffix(QStringLiteral(" с"));
     BitBtn1 = createButton(this, "BitBtn1", QStringLiteral("Обновить"), {480, 8, 110, 28});
     BitBtn2 = createButton(this, "BitBtn2", QStringLiteral("Сохранить .xls"), {600, 8, 130, 28});
+    // The print dialog offers a PDF file too; "Файл" has the PDF at once.
     BitBtnROLL = createButton(this, "BitBtnROLL", QStringLiteral("Перекличка"), {740, 8, 120, 28});
-    rollMenu_ = new QMenu(BitBtnROLL);
-    rollMenu_->addAction(QStringLiteral("Печать..."), this, &TFormNOW::RollPrintClick)
-        ->setObjectName("RollPrint");
-    rollMenu_->addAction(QStringLiteral("Сохранить PDF..."), this, &TFormNOW::RollPdfClick)
-        ->setObjectName("RollPdf");
-    BitBtnROLL->setMenu(rollMenu_);
     EditUPD = createFlatBox(this, "EditUPD", {480, 44, 300, 22});
     LabelMARK = createLabel(this, "LabelMARK",
                             QStringLiteral("* снят раньше начала просмотра; красным — задержались"),
@@ -106,6 +101,7 @@ void TFormNOW::createControls() {
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFormNOW::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TFormNOW::BitBtn2Click);
+    connect(BitBtnROLL, &QPushButton::clicked, this, &TFormNOW::RollPrintClick);
     connect(MaskSHIFT, &QLineEdit::editingFinished, this, [this] {
         readShift();
         rememberSettings();
@@ -146,9 +142,14 @@ void TFormNOW::createTable() {
 // Above the controls, which are placed from the window's top.
 void TFormNOW::createMenu() {
     menuBar_ = new QMenuBar(this);
+    QMenu& file = *menuBar_->addMenu(QStringLiteral("Файл"));
     AddPrintActions(
-        *menuBar_->addMenu(QStringLiteral("Файл")), [this] { Print1Click(); },
-        [this] { Pdf1Click(); });
+        file, [this] { Print1Click(); }, [this] { Pdf1Click(); });
+    file.addSeparator();
+    file.addAction(QStringLiteral("Перекличка: печать..."), this, &TFormNOW::RollPrintClick)
+        ->setObjectName("RollPrint");
+    file.addAction(QStringLiteral("Перекличка: сохранить PDF..."), this, &TFormNOW::RollPdfClick)
+        ->setObjectName("RollPdf");
     menuHeight_ = menuBar_->sizeHint().height();
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (child != menuBar_) {
@@ -214,12 +215,14 @@ BoardSettings TFormNOW::readBoardSettings() const {
 
 void TFormNOW::showEvent(QShowEvent* event) {
     ReportWindow::showEvent(event);
+    feed_->setRetrying(true);
     applyTimerSettings();
     BitBtn1Click();
 }
 
 void TFormNOW::hideEvent(QHideEvent* event) {
     ReportWindow::hideEvent(event);
+    feed_->setRetrying(false);
     TimerNOW->stop();
 }
 

@@ -18,7 +18,6 @@
 class QAbstractItemModel;
 class QCheckBox;
 class QLabel;
-class QMenu;
 class QMenuBar;
 class QLineEdit;
 class QListWidget;
@@ -119,7 +118,6 @@ class TFormNOW : public ReportWindow {
     QLineEdit* EditUPD = nullptr;
     QPushButton* BitBtn2 = nullptr;
     QPushButton* BitBtnROLL = nullptr;
-    QMenu* rollMenu_ = nullptr;
     QListWidget* ListUCH = nullptr;
     QLabel* LabelMARK = nullptr;
     QTableView* LViewNOW = nullptr;

@@ -61,6 +61,7 @@ struct BoardFeed::Reader {
     std::optional<std::optional<Credentials>> credentials;
     bool running = false;
     bool stopping = false;
+    bool retrying = true;
     BoardFeed* feed = nullptr;  // null once the feed is gone
     std::thread thread;
 
@@ -83,7 +84,7 @@ void BoardFeed::Reader::run() {
         {
             std::unique_lock lock(mutex);
             const auto asked = [this] { return stopping || pending.has_value(); };
-            if (retry) {
+            if (retry && retrying) {
                 if (!wake.wait_for(lock, std::chrono::seconds(kRetrySeconds), asked)) {
                     pending = retry;
                 }
@@ -207,6 +208,12 @@ std::uint64_t BoardFeed::requestRefresh(std::int64_t lookBackSeconds, bool reloa
         Reader::Job{++lastTicket_, lookBackSeconds, reloadAsked, std::move(pinnedNow)};
     reader_->wake.notify_all();
     return lastTicket_;
+}
+
+void BoardFeed::setRetrying(bool retrying) {
+    std::lock_guard lock(reader_->mutex);
+    reader_->retrying = retrying;
+    reader_->wake.notify_all();
 }
 
 bool BoardFeed::busy() const {

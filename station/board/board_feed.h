@@ -71,6 +71,9 @@ class BoardFeed : public QObject {
     std::uint64_t answeredTicket() const { return snapshot_->ticket; }
     // Whether a refresh is running or waiting.
     bool busy() const;
+    // Whether a server that cannot be reached is tried again unasked; on by default, off while
+    // nobody looks at the board.
+    void setRetrying(bool retrying);
     // The outcome of the last refresh; a board never read before the first.
     const BoardSnapshot& snapshot() const { return *snapshot_; }
     // How many refreshes have ended, failed ones too.
