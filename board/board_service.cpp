@@ -161,7 +161,7 @@ bool BoardService::start(QString& error) {
     bind(server);
     port_ = server->serverPort();
     logLine(QStringLiteral("%1 %2 serves %3://%4:%5/, the board of %6@%7, read every %8 s")
-                .arg(QCoreApplication::applicationName(),
+                .arg(QStringLiteral("orv_board"),
                      QString::fromLatin1(projectVersion().data(),
                                          static_cast<qsizetype>(projectVersion().size())),
                      config_.tls() ? "https" : "http", config_.listenAddress.toString())
@@ -388,7 +388,7 @@ void BoardService::logRefusals() {
 namespace {
 
 const char kHelp[] =
-    "Usage: orv_board [--config FILE]\n"
+    "Usage: orv_board [OPTION]\n"
     "Serves the live board of a miners' lamp charging station (the lamps underground now) to\n"
     "browsers, from the station's database orvbase.\n"
     "\n"
@@ -406,7 +406,12 @@ int RunBoardService(int argc, char** argv) {
             const std::string answer = argument == "--version"
                                            ? "orv_board " + std::string(projectVersion()) + "\n"
                                            : std::string(kHelp);
-            return std::fputs(answer.c_str(), stdout) == EOF || std::fflush(stdout) != 0 ? 1 : 0;
+            // A full disk or a closed pipe must not pass for a shown answer.
+            if (std::fputs(answer.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
+                std::fprintf(stderr, "orv_board: cannot write to standard output\n");
+                return 1;
+            }
+            return 0;
         }
         if (argument == "--config" && i + 1 < argc) {
             configFile = QString::fromLocal8Bit(argv[++i]);
