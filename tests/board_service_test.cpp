@@ -19,11 +19,9 @@
 #include <memory>
 #include <string>
 
+#include "board_fixture.h"
 #include "board_service.h"
-#include "cp1251_codec.h"
 #include "general_log.h"
-#include "schema.h"
-#include "schema_indexes.h"
 #include "test_server.h"
 #include "tls_pair.h"
 
@@ -34,10 +32,6 @@ constexpr const char* kKey = "lamp-room-key-0123456789";
 constexpr const char* kUser = "orvboard_test";
 constexpr const char* kPassword = "pass word;'\"";
 constexpr int kOut = 12297;
-
-std::string cp(const char* utf8) {
-    return cp1251::fromUtf8(utf8).value();
-}
 
 // Lets the sockets and the service run until `done`; false when that takes unreasonably long.
 bool spinUntil(const std::function<bool()>& done) {
@@ -133,20 +127,7 @@ class BoardServiceTest : public ::testing::Test {
     }
 
     void SetUp() override {
-        test::recreateOrvbaseWithTables();
-        db = test::connectAsRoot(schema::kDatabaseName);
-        for (const schema::IndexStep& step : schema::indexSteps()) {
-            if (step.table == "event") {
-                test::mustExecute(db, schema::createIndexStatement(step));
-            }
-        }
-        test::mustExecute(
-            db,
-            "INSERT INTO worker (TabNum, Famile, Name, Patron, Uch, Brig, WTEL, WTBNUM, "
-            "NUMFIND, NUMCALL) VALUES " +
-                cp("('0001', 'Иванов', 'Иван', 'Иванович', 3, 1, '2-11', 11, '101', '201'),"
-                   "('0002', 'Петров', 'Пётр', 'Петрович', 3, 2, '2-12', 12, '102', '202'),"
-                   "('0005', 'Сидоров', 'Сидор', 'Сидорович', 5, 1, '', 15, '', '')"));
+        db = test::recreateBoardDatabase();
         for (const std::string& statement : {
                  event(120, "0001", kOut, "11"),  // held by the personnel number
                  event(509, "0002", kOut),        // by the lamp; just inside the shift
