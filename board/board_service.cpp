@@ -107,11 +107,6 @@ class WatchedServer : public Server {
 
 }  // namespace
 
-struct BoardService::Stream {
-    QHttpServerResponder responder;
-    QPointer<QTcpSocket> socket;
-};
-
 BoardService::BoardService(BoardServiceConfig config, QObject* parent)
     : QAbstractHttpServer(parent), config_(std::move(config)) {
     settings_.shiftSeconds = config_.shiftSeconds;
@@ -275,7 +270,7 @@ bool BoardService::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
         return true;
     }
     if (path == "/events") {
-        openStream(std::move(responder), socket);
+        openStream(responder, socket);
         return true;
     }
     if (path == "/api/board") {
@@ -299,38 +294,31 @@ void BoardService::missingHandler(const QHttpServerRequest&, QTcpSocket* socket)
 }
 
 // Server-Sent Events: the answer stays open and each refresh writes one "data:" line of the
-// board's JSON, the board itself first.
-void BoardService::openStream(QHttpServerResponder&& responder, QTcpSocket* socket) {
+// board's JSON, the board itself first. The responder only starts it: it refers to the request,
+// which ends with this call, and the connection is written to directly from then on.
+void BoardService::openStream(QHttpServerResponder& responder, QTcpSocket* socket) {
     responder.writeStatusLine(Status::Ok);
     responder.writeHeaders({{"Content-Type", "text/event-stream"},
                             {"Cache-Control", "no-store"},
                             {"X-Content-Type-Options", "nosniff"}});
     responder.writeBody("data: " + boardJson_ + "\n\n");
-    auto& stream = streams_.emplace_back(
-        std::make_unique<Stream>(Stream{std::move(responder), QPointer<QTcpSocket>(socket)}));
-    Stream* added = stream.get();
-    connect(socket, &QAbstractSocket::disconnected, this, [this, added] {
-        streams_.remove_if([added](const auto& stream) { return stream.get() == added; });
-    });
+    streams_.emplace_back(socket);
 }
 
 void BoardService::pushToStreams() {
     const QByteArray event = "data: " + boardJson_ + "\n\n";
-    for (auto it = streams_.begin(); it != streams_.end();) {
-        QTcpSocket* socket = (*it)->socket;
+    std::erase_if(streams_, [&event](const QPointer<QTcpSocket>& socket) {
         if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
-            it = streams_.erase(it);
-            continue;
+            return true;
         }
         // A viewer that stopped reading holds memory here and would hold everyone's: dropped.
         if (socket->bytesToWrite() > kMaxUnsentBytes) {
-            it = streams_.erase(it);
             socket->abort();
-            continue;
+            return true;
         }
         socket->write(event);
-        ++it;
-    }
+        return false;
+    });
 }
 
 void BoardService::showRefresh() {

@@ -5,9 +5,8 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <list>
-#include <memory>
 #include <optional>
+#include <vector>
 
 #include "board_config.h"
 #include "board_feed.h"
@@ -46,13 +45,12 @@ class BoardService : public QAbstractHttpServer {
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
   private:
-    struct Stream;
     enum class Refusal { NoKey, TooLarge };
 
     bool authorised(const QHttpServerRequest& request) const;
     bool keyMatches(const QByteArray& given) const;
     void serve(const QString& path, const QHttpServerRequest& request, QTcpSocket* socket);
-    void openStream(QHttpServerResponder&& responder, QTcpSocket* socket);
+    void openStream(QHttpServerResponder& responder, QTcpSocket* socket);
     void pushToStreams();
     void showRefresh();
     void logDatabaseState(const report::BoardSnapshot& snapshot);
@@ -70,8 +68,8 @@ class BoardService : public QAbstractHttpServer {
     QTimer refreshTimer_;
     quint16 port_ = 0;
 
-    QByteArray boardJson_;  // of the last refresh, the same for every viewer
-    std::list<std::unique_ptr<Stream>> streams_;
+    QByteArray boardJson_;                       // of the last refresh, the same for every viewer
+    std::vector<QPointer<QTcpSocket>> streams_;  // the open event streams
 
     std::optional<bool> databaseAnswered_;  // at the last refresh; none before the first
     std::string lastError_;

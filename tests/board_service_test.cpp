@@ -418,6 +418,14 @@ TEST_F(BoardServiceTest, TheHealthCheckFollowsTheDatabase) {
     EXPECT_EQ(board.value("connected"), false);
     // The last board read stays on show.
     EXPECT_EQ(board.value("out"), 4);
+
+    // Back by itself, unasked, once the user is.
+    const std::string account = std::string("'") + kUser + "'@'127.0.0.1'";
+    test::mustExecute(
+        db, "CREATE USER " + account + " IDENTIFIED BY \"" + escapeForQuotes(kPassword) + "\"");
+    test::mustExecute(db, "GRANT SELECT ON orvbase.* TO " + account);
+    ASSERT_TRUE(spinUntil([&] { return get(port(), "/healthz").status == 200; }));
+    EXPECT_EQ(get(port(), "/api/board", {kBearer}).json().value("connected"), true);
 }
 
 TEST_F(BoardServiceTest, AServerThatCannotBeReachedIsReportedWithTheTimeOfTheLoss) {
