@@ -177,13 +177,13 @@ void BoardService::watchRequestSize(QTcpSocket* socket) {
         if (*received <= kMaxRequestBytes) {
             return;
         }
+        refuse(Refusal::TooLarge, socket->peerAddress());
         // Neither the HTTP server nor this watch reads any more of it.
         QObject::disconnect(socket, &QIODevice::readyRead, nullptr, nullptr);
         socket->write(
             "HTTP/1.1 413 Payload Too Large\r\nContent-Type: text/plain\r\n"
             "Content-Length: 18\r\nConnection: close\r\n\r\nrequest too large\n");
         socket->disconnectFromHost();
-        refuse(Refusal::TooLarge, socket->peerAddress());
     });
     connect(socket, &QIODevice::bytesWritten, this, [received] { *received = 0; });
 }

@@ -39,6 +39,8 @@ class BoardService : public QAbstractHttpServer {
     // The port listened on, the one the system chose when the configuration asked for 0.
     quint16 port() const { return port_; }
     const report::BoardFeed& feed() const { return feed_; }
+    // For the listening servers: each connection is watched for requests that grow too large.
+    void watchRequestSize(QTcpSocket* socket);
 
   protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -49,7 +51,6 @@ class BoardService : public QAbstractHttpServer {
 
     bool authorised(const QHttpServerRequest& request) const;
     bool keyMatches(const QByteArray& given) const;
-    void serve(const QString& path, const QHttpServerRequest& request, QTcpSocket* socket);
     void openStream(QHttpServerResponder& responder, QTcpSocket* socket);
     void pushToStreams();
     void showRefresh();
@@ -57,11 +58,6 @@ class BoardService : public QAbstractHttpServer {
     void refuse(Refusal refusal, const QHostAddress& from);
     void logRefusals();
 
-  public:
-    // For the listening servers: each connection is watched for requests that grow too large.
-    void watchRequestSize(QTcpSocket* socket);
-
-  private:
     BoardServiceConfig config_;
     report::BoardSettings settings_;
     report::BoardFeed feed_;
