@@ -28,6 +28,7 @@
 #include "messages.h"
 #include "patch/Unit3.h"
 #include "report/Unit1.h"
+#include "report/board/UnitNOW.h"
 #include "schema.h"
 #include "statement_structure.h"
 #include "station_loader.h"
@@ -328,6 +329,9 @@ class HostileInput : public ::testing::TestWithParam<ServerMode> {
         }
         lastSeen = pristine;
         control<QPushButton>(&reportProgram, "BitBtn3").click();
+        // A board refresh still running would count among the next press's statements.
+        EXPECT_TRUE(report::WaitForBoard(
+            ownedWindow<report::TFormNOW>(&reportProgram, "FormNOW").feed()));
         control<QPushButton>(&adminProgram, "BitBtn3").click();
         for (QCheckBox* check : ownControls<QCheckBox>(window)) {
             check->setChecked(checked);
@@ -350,6 +354,9 @@ class HostileInput : public ::testing::TestWithParam<ServerMode> {
         while (!button->isEnabled()) {
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
+        // The board reads on a thread of its own: what a press asked of it is its statements.
+        EXPECT_TRUE(report::WaitForBoard(
+            ownedWindow<report::TFormNOW>(&reportProgram, "FormNOW").feed()));
         outcome.statements = log->statements("thread_id <> " + ownThread);
         outcome.messages = recorder.texts();
         lastSeen = fingerprint();

@@ -1,10 +1,9 @@
 #include "board_feed.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QMetaObject>
-#include <QThread>
+#include <QTimer>
 
 #include <condition_variable>
 #include <mutex>
@@ -228,17 +227,21 @@ void BoardFeed::deliver(std::shared_ptr<const BoardSnapshot> snapshot) {
 }
 
 bool WaitForBoard(const BoardFeed& feed) {
-    // The read timeout, a reconnection's, and a retry's wait, with room to spare.
-    QDeadlineTimer deadline(std::chrono::seconds(
-        4 * (BoardFeed::kReadTimeoutSeconds + BoardFeed::kConnectTimeoutSeconds)));
-    while (feed.answeredTicket() != feed.lastTicket()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QThread::msleep(2);
+    const auto answered = [&feed] { return feed.answeredTicket() == feed.lastTicket(); };
+    if (answered()) {
+        return true;
     }
-    return true;
+    // The read timeout, a reconnection's, and a retry's wait, with room to spare.
+    constexpr auto kLongest = std::chrono::seconds(
+        4 * (BoardFeed::kReadTimeoutSeconds + BoardFeed::kConnectTimeoutSeconds));
+    QEventLoop loop;
+    QObject::connect(&feed, &BoardFeed::refreshed, &loop, [&] {
+        if (answered()) {
+            loop.exit(0);
+        }
+    });
+    QTimer::singleShot(kLongest, &loop, [&loop] { loop.exit(1); });
+    return loop.exec() == 0;
 }
 
 }  // namespace orv::report
