@@ -24,14 +24,13 @@
 
 #include "Unit1.h"
 #include "UnitNOW.h"
+#include "board_fixture.h"
 #include "board_source.h"
 #include "board_table_model.h"
 #include "cp1251_codec.h"
 #include "general_log.h"
 #include "messages.h"
 #include "pdf_text.h"
-#include "schema.h"
-#include "schema_indexes.h"
 #include "test_server.h"
 #include "texts_fit.h"
 #include "window_lookup.h"
@@ -62,22 +61,7 @@ class Board : public ::testing::Test {
     void SetUp() override {
         QSettings::setDefaultFormat(QSettings::IniFormat);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.path());
-        test::recreateOrvbaseWithTables();
-        db = test::connectAsRoot(schema::kDatabaseName);
-        for (const schema::IndexStep& step : schema::indexSteps()) {
-            if (step.table == "event") {
-                test::mustExecute(db, schema::createIndexStatement(step));
-            }
-        }
-        test::mustExecute(
-            db,
-            "INSERT INTO worker (TabNum, Famile, Name, Patron, Uch, Brig, WTEL, WTBNUM, "
-            "NUMFIND, NUMCALL) VALUES " +
-                cp("('0001', 'Иванов', 'Иван', 'Иванович', 3, 1, '2-11', 11, '101', '201'),"
-                   "('0002', 'Петров', 'Пётр', 'Петрович', 3, 2, '2-12', 12, '102', '202'),"
-                   "('0005', 'Сидоров', 'Сидор', 'Сидорович', 5, 1, '', 15, '', ''),"
-                   "('0007', 'Старый', 'А', 'Б', 7, 1, '', 17, '', ''),"
-                   "('0007', 'Новый', 'В', 'Г', 7, 1, '', 18, '', '')"));
+        db = test::recreateBoardDatabase();
         insertEvents({
             event(120, "0001", kOut, "11"),  // out two hours, held by personnel number
             event(510, "0002", kOut),        // exactly the shift: not overdue
