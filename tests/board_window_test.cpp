@@ -210,9 +210,10 @@ TEST_F(Board, ARefreshReadsOnlyTheNewEventsAndTheRegisterOnlyWhenItChanged) {
     log.clear();
     test::mustExecute(db, "UPDATE worker SET WTBNUM = 99 WHERE TabNum = '0002'");
     test::mustExecute(db, "UPDATE worker SET WTBNUM = 12 WHERE TabNum = '0005'");
+    // The clock stands where it was pinned: the session keeps it.
     refresh();
     EXPECT_EQ(log.statements(own),
-              (std::vector<std::string>{pinned(), ServerStateStatement(lastSeen + 2),
+              (std::vector<std::string>{ServerStateStatement(lastSeen + 2),
                                         NewEventsStatement(lastSeen + 2), RegisterStatement()}));
     EXPECT_EQ(column(5).back(), cp("Сидоров"));
 

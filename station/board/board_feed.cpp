@@ -68,12 +68,16 @@ struct BoardFeed::Reader {
     MysqlConnection db;
     BoardSource source{db};
     std::optional<Credentials> connectedWith;
+    // What the session's clock is pinned to (none: it runs), while that is known: a new session
+    // runs, and after a refused pin nobody knows.
+    std::optional<std::optional<std::string>> sessionClock;
     BoardSnapshot last;
     std::optional<Job> retry;  // after a loss, tried again unasked
 
     void run();
     void refresh(const Job& job, const std::optional<std::optional<Credentials>>& newCredentials);
     bool connect();
+    bool pinClock(const std::optional<std::string>& pinnedNow);
 };
 
 void BoardFeed::Reader::run() {
@@ -113,9 +117,26 @@ bool BoardFeed::Reader::connect() {
     if (!connectedWith) {
         return false;
     }
+    sessionClock.emplace();
     db.setTimeouts({kConnectTimeoutSeconds, kReadTimeoutSeconds, kReadTimeoutSeconds});
     return db.connect(connectedWith->host, connectedWith->user, connectedWith->password,
                       schema::kDatabaseName);
+}
+
+// Pinned once per session and value: a refresh then costs the statements it reads, no more.
+bool BoardFeed::Reader::pinClock(const std::optional<std::string>& pinnedNow) {
+    if (sessionClock && *sessionClock == pinnedNow) {
+        return true;
+    }
+    const bool pinned = db.execute(pinnedNow ? "SET timestamp = UNIX_TIMESTAMP('" +
+                                                   escapeForQuotes(*pinnedNow) + "')"
+                                             : std::string("SET timestamp = DEFAULT"));
+    if (pinned) {
+        sessionClock = pinnedNow;
+    } else {
+        sessionClock.reset();
+    }
+    return pinned;
 }
 
 void BoardFeed::Reader::refresh(const Job& job,
@@ -131,9 +152,8 @@ void BoardFeed::Reader::refresh(const Job& job,
     // Errors of an earlier refresh must not stand for this one's.
     source.ClearError();
     bool succeeded = db.isOpen() || connect();
-    if (succeeded && job.pinnedNow) {
-        succeeded =
-            db.execute("SET timestamp = UNIX_TIMESTAMP('" + escapeForQuotes(*job.pinnedNow) + "')");
+    if (succeeded) {
+        succeeded = pinClock(job.pinnedNow);
     }
     if (succeeded) {
         succeeded = reload ? source.Load(job.lookBackSeconds) : source.Refresh(job.lookBackSeconds);
