@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <random>
 #include <set>
@@ -34,6 +33,7 @@
 #include "live_station.h"
 #include "messages.h"
 #include "offscreen_windows.h"
+#include "peak_memory.h"
 #include "ratio_table.h"
 #include "run_options.h"
 #include "schema_indexes.h"
@@ -49,18 +49,6 @@ constexpr double kScanTarget = 0.1;
 constexpr double kRefreshTarget = 1.0 / 50;
 constexpr int kNewEvents = 100;
 constexpr double kLongestWaitTarget = 0.050;  // seconds
-
-// Resident memory now (VmRSS), in bytes.
-std::uint64_t residentBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stoull(line.substr(6)) * 1024;
-        }
-    }
-    return 0;
-}
 
 // The lamps out as "lamp#record", sorted.
 std::set<std::string> lampsOut(const report::LampBook& lamps) {
@@ -228,12 +216,12 @@ class BoardBench {
             result.commitsBelowCommittedIds += summary.commitsBelowCommittedIds;
             ++result.bursts;
             if (result.residentAfterMinute == 0 && soak.elapsed() >= 60000) {
-                result.residentAfterMinute = residentBytes();
+                result.residentAfterMinute = ResidentBytes();
             }
             std::cerr << "bench: soak burst " << result.bursts << ", " << summary.events
                       << " events, " << result.differences << " differences so far\n";
         }
-        result.residentAtEnd = residentBytes();
+        result.residentAtEnd = ResidentBytes();
         return result;
     }
 

@@ -3,15 +3,17 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <unistd.h>
+
 #include <charconv>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
 namespace orv::bench {
 namespace {
 
-constexpr std::string_view kPeakField = "VmHWM:";
 constexpr int kProbeTimeoutMs = 600'000;
 
 std::uint64_t readNumber(std::string_view text) {
@@ -23,16 +25,14 @@ std::uint64_t readNumber(std::string_view text) {
     return value;
 }
 
-}  // namespace
-
-std::uint64_t PeakResidentBytes() {
-    std::ifstream status("/proc/self/status");
+// A size of /proc/PROCESS/status, such as "VmHWM:	   12345 kB", in bytes.
+std::uint64_t statusBytes(const std::string& process, std::string_view field) {
+    std::ifstream status("/proc/" + process + "/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.starts_with(kPeakField)) {
-            // "VmHWM:	   12345 kB"
+        if (line.starts_with(field)) {
             std::string_view value(line);
-            value.remove_prefix(kPeakField.size());
+            value.remove_prefix(field.size());
             while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) {
                 value.remove_prefix(1);
             }
@@ -40,6 +40,38 @@ std::uint64_t PeakResidentBytes() {
         }
     }
     return 0;
+}
+
+}  // namespace
+
+std::uint64_t PeakResidentBytes() {
+    return statusBytes("self", "VmHWM:");
+}
+
+std::uint64_t ResidentBytes(const std::string& process) {
+    return statusBytes(process, "VmRSS:");
+}
+
+double ProcessorSeconds(const std::string& process) {
+    std::ifstream file("/proc/" + process + "/stat");
+    const std::string stat{std::istreambuf_iterator<char>(file), {}};
+    // The program's name, in parentheses, may hold blanks; the fields after it do not. utime and
+    // stime are the 12th and 13th of them, in clock ticks.
+    const std::size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos) {
+        throw std::runtime_error("cannot read /proc/" + process + "/stat");
+    }
+    std::istringstream fields(stat.substr(nameEnd + 1));
+    std::string skipped;
+    for (int i = 0; i < 11; ++i) {
+        fields >> skipped;
+    }
+    std::uint64_t userTicks = 0;
+    std::uint64_t systemTicks = 0;
+    if (!(fields >> userTicks >> systemTicks)) {
+        throw std::runtime_error("cannot read /proc/" + process + "/stat");
+    }
+    return static_cast<double>(userTicks + systemTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 std::string FormatProbeReport(const ProbeReport& report) {

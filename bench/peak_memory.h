@@ -5,12 +5,19 @@
 #include <string_view>
 #include <vector>
 
-// Peak memory of a process, read by the process itself from /proc/self/status, and the small
-// protocol between the memory probe and the benchmark that starts it.
+// Memory and processor time of a process as /proc tells them (of this process, or of another one
+// by its id), and the small protocol between the memory probe and the benchmark that starts it.
 namespace orv::bench {
 
 // The most resident memory this process has had (VmHWM), in bytes; 0 where it cannot be read.
 std::uint64_t PeakResidentBytes();
+
+// The resident memory of a process now (VmRSS), in bytes; 0 where it cannot be read.
+std::uint64_t ResidentBytes(const std::string& process = "self");
+
+// The processor time a process has taken so far, in user and system mode, in seconds; throws
+// std::runtime_error where it cannot be read.
+double ProcessorSeconds(const std::string& process);
 
 // What the probe reports, one "name value" line per field.
 struct ProbeReport {

@@ -63,6 +63,10 @@ std::string Milliseconds(double seconds) {
     return formatted("%.1f ms", seconds * 1000);
 }
 
+std::string Kilobytes(double bytes) {
+    return formatted("%.1f kB", bytes / 1024);
+}
+
 std::string Megabytes(double bytes) {
     return formatted("%.1f MB", bytes / (1024 * 1024));
 }

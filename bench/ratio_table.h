@@ -49,6 +49,7 @@ Medians MeasureMedians(const RatioCase& ratioCase, int rounds);
 TableRow MeasureCase(const RatioCase& ratioCase, int rounds);
 
 std::string Milliseconds(double seconds);
+std::string Kilobytes(double bytes);
 std::string Megabytes(double bytes);
 
 // The table in Markdown: case, reference, ours, ratio, target, whether it is met.

@@ -1,6 +1,7 @@
 #include "board_service.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -77,6 +78,16 @@ bool knownPath(const QString& path) {
            path == "/healthz";
 }
 
+// A message of the event stream. Its id, once the board has been read, is the moment the service
+// took the refresh in, in milliseconds since 1970 by this machine's clock: a viewer on the same
+// clock can tell how long the board took to reach it. A browser that reconnects sends the id
+// back, and the service need not look at it: every stream starts with the whole board.
+QByteArray streamEvent(const QByteArray& json, std::optional<qint64> refreshedAtMs) {
+    const QByteArray id =
+        refreshedAtMs ? "id: " + QByteArray::number(*refreshedAtMs) + "\n" : QByteArray();
+    return id + "data: " + json + "\n\n";
+}
+
 QByteArray cookieValue(const QByteArray& header, const QByteArray& name) {
     for (const QByteArray& part : header.split(';')) {
         const QByteArray pair = part.trimmed();
@@ -112,6 +123,7 @@ BoardService::BoardService(BoardServiceConfig config, QObject* parent)
     settings_.shiftSeconds = config_.shiftSeconds;
     settings_.lookBackSeconds = std::int64_t{config_.lookBackHours} * 3600;
     boardJson_ = BoardJson(feed_.snapshot(), {});
+    boardEvent_ = streamEvent(boardJson_, std::nullopt);
     feed_.setCredentials(config_.credentials());
     connect(&feed_, &report::BoardFeed::refreshed, this, &BoardService::showRefresh);
     refreshTimer_.setInterval(config_.refreshSeconds * 1000);
@@ -293,21 +305,20 @@ void BoardService::missingHandler(const QHttpServerRequest&, QTcpSocket* socket)
     socket->disconnectFromHost();
 }
 
-// Server-Sent Events: the answer stays open and each refresh writes one "data:" line of the
-// board's JSON, the board itself first. The responder only starts it: it refers to the request,
+// Server-Sent Events: the answer stays open and each refresh writes one message with the board's
+// JSON, the board itself first. The responder only starts it: it refers to the request,
 // which ends with this call, and the connection is written to directly from then on.
 void BoardService::openStream(QHttpServerResponder& responder, QTcpSocket* socket) {
     responder.writeStatusLine(Status::Ok);
     responder.writeHeaders({{"Content-Type", "text/event-stream"},
                             {"Cache-Control", "no-store"},
                             {"X-Content-Type-Options", "nosniff"}});
-    responder.writeBody("data: " + boardJson_ + "\n\n");
+    responder.writeBody(boardEvent_);
     streams_.emplace_back(socket);
 }
 
 void BoardService::pushToStreams() {
-    const QByteArray event = "data: " + boardJson_ + "\n\n";
-    std::erase_if(streams_, [&event](const QPointer<QTcpSocket>& socket) {
+    std::erase_if(streams_, [this](const QPointer<QTcpSocket>& socket) {
         if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
             return true;
         }
@@ -316,14 +327,17 @@ void BoardService::pushToStreams() {
             socket->abort();
             return true;
         }
-        socket->write(event);
+        socket->write(boardEvent_);
         return false;
     });
 }
 
 void BoardService::showRefresh() {
+    // Before the JSON is made: its making is part of the way to the viewers.
+    const qint64 refreshedAt = QDateTime::currentMSecsSinceEpoch();
     const report::BoardSnapshot& snapshot = feed_.snapshot();
     boardJson_ = BoardJson(snapshot, SnapshotLines(snapshot, settings_));
+    boardEvent_ = streamEvent(boardJson_, refreshedAt);
     logDatabaseState(snapshot);
     pushToStreams();
 }

@@ -65,6 +65,7 @@ class BoardService : public QAbstractHttpServer {
     quint16 port_ = 0;
 
     QByteArray boardJson_;                       // of the last refresh, the same for every viewer
+    QByteArray boardEvent_;                      // the same as a message of the event stream
     std::vector<QPointer<QTcpSocket>> streams_;  // the open event streams
 
     std::optional<bool> databaseAnswered_;  // at the last refresh; none before the first
