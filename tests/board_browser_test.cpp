@@ -79,25 +79,26 @@ void PrintTo(const ShownBoard& board, std::ostream* out) {
     line(board.sections);
 }
 
-// Read off the document as a person reads the screen: a row is red by its colour, the banner
-// there when it can be seen.
+// Read off the screen as a person reads it: the texts as drawn (none of what is hidden), a row
+// red by its colour, the banner when it can be seen.
 const QString kReadPage = QStringLiteral(R"JS(
-const texts = (selector) => [...document.querySelectorAll(selector)].map((node) => node.textContent);
-const rows = [...document.querySelectorAll('#lamps tbody tr')];
+const shown = (nodes) => [...nodes].filter((node) => node.checkVisibility());
+const texts = (nodes) => shown(nodes).map((node) => node.innerText);
+const rows = shown(document.querySelectorAll('#lamps tbody tr'));
 const red = (row) => {
   const [r, g] = getComputedStyle(row.cells[1]).backgroundColor.match(/\d+/g).map(Number);
   return r - g > 30;
 };
 const banner = document.getElementById('banner');
 return {
-  out: document.getElementById('out').textContent,
-  late: document.getElementById('late').textContent,
-  updated: document.getElementById('updated').textContent,
-  banner: banner.checkVisibility() ? banner.textContent : '',
-  headers: texts('#lamps thead th'),
-  rows: rows.map((row) => [...row.cells].map((cell) => cell.textContent)),
-  red: rows.filter(red).map((row) => row.cells[1].textContent),
-  sections: texts('#sections li'),
+  out: document.getElementById('out').innerText,
+  late: document.getElementById('late').innerText,
+  updated: document.getElementById('updated').innerText,
+  banner: banner.checkVisibility() ? banner.innerText : '',
+  headers: texts(document.querySelectorAll('#lamps thead th')),
+  rows: rows.map((row) => texts(row.cells)),
+  red: rows.filter(red).map((row) => row.cells[1].innerText),
+  sections: texts(document.querySelectorAll('#sections li')),
 };
 )JS");
 
@@ -152,10 +153,13 @@ class BoardInBrowser : public ::testing::Test {
     static void TearDownTestSuite() { browser_.reset(); }
 
     void SetUp() override {
-        // One browser for the cases: each starts from a page of its own.
+        // One browser for the cases: each starts from a page of its own. Its screen wide enough
+        // for every column of the table to show.
         if (!browser_) {
             browser_ = std::make_unique<HeadlessBrowser>();
-            startError_ = browser_->start() ? QString() : browser_->error();
+            const bool started =
+                browser_->start() && browser_->emulateScreen(QSize(3840, 2160), 1, false);
+            startError_ = started ? QString() : browser_->error();
         }
         ASSERT_TRUE(startError_.isEmpty()) << startError_.toStdString();
         db = test::recreateBoardDatabase();
