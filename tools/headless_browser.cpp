@@ -26,7 +26,7 @@ constexpr auto kDriverStartTimeout = std::chrono::seconds(30);
 // Of chromedriver's output, what is kept to tell why it failed.
 constexpr qsizetype kKeptDriverOutput = 16 * 1024;
 
-void pause(std::chrono::milliseconds time) {
+void runEventsFor(std::chrono::milliseconds time) {
     QEventLoop loop;
     QTimer::singleShot(time, &loop, &QEventLoop::quit);
     loop.exec();
@@ -187,7 +187,7 @@ bool HeadlessBrowser::waitUntil(const QString& script, std::chrono::milliseconds
             return true;
         }
         last = *outcome;
-        pause(std::chrono::milliseconds(100));
+        runEventsFor(std::chrono::milliseconds(100));
     }
     fail(QStringLiteral("still not true after %1 ms (last %2): %3")
              .arg(timeout.count())
