@@ -31,7 +31,6 @@ namespace {
 constexpr const char* kKey = "lamp-room-key-0123456789";
 constexpr const char* kUser = "orvboard_test";
 constexpr const char* kPassword = "pass word;'\"";
-constexpr int kOut = 12297;
 
 // Lets the sockets and the service run until `done`; false when that takes unreasonably long.
 bool spinUntil(const std::function<bool()>& done) {
@@ -108,13 +107,6 @@ Reply get(quint16 port, const QByteArray& path, const QList<QByteArray>& headers
 
 const QByteArray kBearer = QByteArray("Authorization: Bearer ") + kKey;
 
-// An event `minutesAgo` before the server's now.
-std::string event(int minutesAgo, const char* lamp, int code, const char* wtbNum = "NULL") {
-    return "INSERT INTO event (Date, Time, TabNum, KSOB, WTBNUM) SELECT DATE(t), TIME(t), '" +
-           std::string(lamp) + "', " + std::to_string(code) + ", " + wtbNum +
-           " FROM (SELECT NOW() - INTERVAL " + std::to_string(minutesAgo) + " MINUTE AS t) AS n";
-}
-
 class BoardServiceTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -128,15 +120,7 @@ class BoardServiceTest : public ::testing::Test {
 
     void SetUp() override {
         db = test::recreateBoardDatabase();
-        for (const std::string& statement : {
-                 event(120, "0001", kOut, "11"),  // held by the personnel number
-                 event(509, "0002", kOut),        // by the lamp; just inside the shift
-                 event(512, "0003", kOut),        // overdue; nobody registered with it
-                 event(300, "0004", kOut), event(200, "0004", 12289),  // put back
-                 event(3 * 24 * 60, "0008", kOut, "15"),               // days ago, never put back
-             }) {
-            test::mustExecute(db, statement);
-        }
+        test::insertLampsOutNow(db);
         ASSERT_TRUE(folder.isValid());
         write("key", std::string(kKey) + "\n");
         write("password", std::string(kPassword) + "\n");
@@ -369,7 +353,7 @@ TEST_F(BoardServiceTest, OpenPagesGetEachRefresh) {
     EXPECT_TRUE(received.contains("Content-Type: text/event-stream"));
     EXPECT_EQ(boards().front().value("out"), 4);
 
-    test::mustExecute(db, event(1, "0005", kOut));
+    test::mustExecute(db, test::eventMinutesAgo(1, "0005", test::kLampTaken));
     ASSERT_TRUE(spinUntil([&] { return boards().back().value("out") == 5; }))
         << received.toStdString();
     EXPECT_EQ(field(boards().back().value("lamps").toArray(), "lamp").last(), "0005");

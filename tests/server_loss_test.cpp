@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
@@ -22,14 +21,13 @@
 #include "fault_socket.h"
 #include "messages.h"
 #include "patch/Unit3.h"
+#include "paused_server.h"
 #include "report/Unit1.h"
 #include "report/board/UnitNOW.h"
 #include "report/reports/UnitR.h"
 #include "schema.h"
 #include "test_server.h"
 #include "window_lookup.h"
-
-#include <signal.h>
 
 #include <algorithm>
 
@@ -78,14 +76,9 @@ void fillOrvbase(const QString& host) {
                       "('0101', 'A', 1, 0, 0, 501), ('0102', 'B', 1, 0, 0, 502)");
 }
 
-// The server's process, from the file it names.
 pid_t serverPid(const QString& host) {
     MysqlConnection root;
-    if (!root.connect(host.toStdString(), "root", "", "")) {
-        return 0;
-    }
-    QFile file(QString::fromStdString(test::rowsOf(root, "SELECT @@pid_file").at(0).at(0)));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
+    return root.connect(host.toStdString(), "root", "", "") ? test::serverPid(root) : 0;
 }
 
 std::string workerCount(const QString& host) {
@@ -241,10 +234,6 @@ TEST_F(ServerLoss, ASilentServerNeverHoldsTheWindow) {
     ASSERT_EQ(board.boardTable().rows.size(), 1u);
     const pid_t pid = serverPid(server.host());
     ASSERT_GT(pid, 0);
-    struct Resume {
-        pid_t pid;
-        ~Resume() { kill(pid, SIGCONT); }
-    } resume{pid};
 
     // The window's event loop, sampled every 10 ms: a frozen window would wait out the
     // connection's timeouts, seconds long.
@@ -254,7 +243,7 @@ TEST_F(ServerLoss, ASilentServerNeverHoldsTheWindow) {
     ticker.setInterval(10);
     QObject::connect(&ticker, &QTimer::timeout,
                      [&] { longestWait = std::max(longestWait, sinceTick.restart()); });
-    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    test::PausedServer paused(pid);
     sinceTick.start();
     ticker.start();
     board.TimerNOWTimer();
@@ -268,7 +257,7 @@ TEST_F(ServerLoss, ASilentServerNeverHoldsTheWindow) {
         emit header.sectionClicked(3);  // the user sorts meanwhile
         saidLost = saidLost || updated.text().startsWith(QStringLiteral("Нет связи с сервером с "));
     }
-    ASSERT_EQ(kill(pid, SIGCONT), 0);
+    paused.resume();
     EXPECT_TRUE(saidLost) << updated.text().toStdString();
     EXPECT_EQ(board.boardTable().rows.size(), 1u);
     EXPECT_TRUE(QTest::qWaitFor(

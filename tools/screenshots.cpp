@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +18,8 @@
 #include "UnitNOW.h"
 #include "UnitR.h"
 #include "UnitRES.h"
+#include "board_service.h"
+#include "headless_browser.h"
 #include "messages.h"
 #include "window_lookup.h"
 // Both programs call their main window's unit Unit1: the administration program's by its path.
@@ -169,6 +172,60 @@ bool adminWithRegister(const QDir& folder) {
     return save(employees, folder, "orv_admin_register.png");
 }
 
+// The board's page as a wall screen in the lamp room shows it across the room, and as a phone
+// in a shift supervisor's hand, in Debian's headless Chromium: served by the board service from
+// the same server, by the server's clock, as a mine's network would have it.
+bool boardPages(const QDir& folder) {
+    orv::board::BoardServiceConfig config;
+    config.user = "root";
+    config.key = QUuid::createUuid().toString(QUuid::Id128).toLatin1();
+    config.listenPort = 0;
+    orv::board::BoardService service(config);
+    QString error;
+    if (!service.start(error) || !orv::report::WaitForBoard(service.feed()) ||
+        !service.feed().snapshot().succeeded) {
+        std::fprintf(stderr, "screenshots: the board service cannot read the board %s\n",
+                     qPrintable(error));
+        return false;
+    }
+    orv::browser::HeadlessBrowser browser;
+    if (!browser.start()) {
+        std::fprintf(stderr, "screenshots: %s\n", qPrintable(browser.error()));
+        return false;
+    }
+    const struct {
+        const char* name;
+        QSize size;
+        double pixelRatio;
+        bool phone;
+    } screens[] = {
+        {"orv_board_wall.png", {1920, 1080}, 1, false},
+        {"orv_board_phone.png", {390, 844}, 2, true},
+    };
+    const QString address =
+        QStringLiteral("http://127.0.0.1:%1/?key=%2").arg(service.port()).arg(config.key);
+    for (const auto& screen : screens) {
+        std::optional<QByteArray> png;
+        if (browser.emulateScreen(screen.size, screen.pixelRatio, screen.phone) &&
+            browser.open(address) &&
+            browser.waitUntil("return /^\\d+$/.test(document.getElementById('out').textContent)",
+                              std::chrono::seconds(30))) {
+            png = browser.screenshot();
+        }
+        QFile file(folder.filePath(screen.name));
+        if (!png) {
+            std::fprintf(stderr, "screenshots: %s\n", qPrintable(browser.error()));
+            return false;
+        }
+        if (!file.open(QIODevice::WriteOnly) || file.write(*png) != png->size()) {
+            std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(file.fileName()));
+            return false;
+        }
+        std::printf("screenshots: %s\n", qPrintable(file.fileName()));
+    }
+    return true;
+}
+
 bool patchWindow(const QDir& folder) {
     orv::patch::TFormNBS form;
     form.show();
@@ -198,5 +255,6 @@ int main(int argc, char* argv[]) {
     const bool batteryLife = reportBatteryLife(output);
     const bool admin = adminWithRegister(output);
     const bool patch = patchWindow(output);
-    return report && batteryLife && admin && patch ? 0 : 1;
+    const bool board = boardPages(output);
+    return report && batteryLife && admin && patch && board ? 0 : 1;
 }

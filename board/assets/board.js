@@ -4,7 +4,7 @@
 const columns = [
   ['lamp', ''], ['taken', ''], ['duration', ''], ['tabnum', 'wide'], ['surname', ''],
   ['name', 'wide'], ['patronymic', 'wide'], ['section', ''], ['team', 'wide'],
-  ['phone', 'wide'], ['search', 'wide'], ['alert', 'wide'],
+  ['phone', 'wide contact'], ['search', 'wide contact'], ['alert', 'wide contact'],
 ];
 
 function text(value) {

@@ -27,4 +27,25 @@ MysqlConnection recreateBoardDatabase() {
     return db;
 }
 
+std::string eventMinutesAgo(int minutesAgo, std::string_view lamp, int code,
+                            std::string_view wtbNum) {
+    return "INSERT INTO event (Date, Time, TabNum, KSOB, WTBNUM) SELECT DATE(t), TIME(t), '" +
+           std::string(lamp) + "', " + std::to_string(code) + ", " + std::string(wtbNum) +
+           " FROM (SELECT NOW() - INTERVAL " + std::to_string(minutesAgo) + " MINUTE AS t) AS n";
+}
+
+void insertLampsOutNow(MysqlConnection& db) {
+    constexpr int kPutBack = 12289;
+    for (const std::string& statement : {
+             eventMinutesAgo(120, "0001", kLampTaken, "11"),
+             eventMinutesAgo(509, "0002", kLampTaken),
+             eventMinutesAgo(512, "0003", kLampTaken),
+             eventMinutesAgo(300, "0004", kLampTaken),
+             eventMinutesAgo(200, "0004", kPutBack),
+             eventMinutesAgo(3 * 24 * 60, "0008", kLampTaken, "15"),
+         }) {
+        mustExecute(db, statement);
+    }
+}
+
 }  // namespace orv::test
