@@ -27,6 +27,9 @@ struct BoardServiceConfig {
     QByteArray key;             // read from key_file
     QByteArray tlsCertificate;  // PEM, both empty without TLS
     QByteArray tlsKey;
+    // Not in the file: how long a connection may stay without a whole request (from its start,
+    // or from its last answer) before it is closed. An event stream is not held to it.
+    int idleSeconds = 30;
     // [board]
     int refreshSeconds = 30;
     std::int64_t shiftSeconds = 8 * 3600 + 30 * 60;

@@ -73,6 +73,9 @@ const Asset* findAsset(const QString& path) {
     return nullptr;
 }
 
+// The timer that closes a connection without a whole request, a child of its socket.
+constexpr const char* kIdleTimerName = "idle";
+
 bool knownPath(const QString& path) {
     return findAsset(path) || path == "/api/board" || path == "/events" || path == "/rollcall" ||
            path == "/healthz";
@@ -107,7 +110,7 @@ class WatchedServer : public Server {
     QTcpSocket* nextPendingConnection() override {
         QTcpSocket* socket = Server::nextPendingConnection();
         if (socket) {
-            service_.watchRequestSize(socket);
+            service_.watchConnection(socket);
         }
         return socket;
     }
@@ -181,7 +184,8 @@ bool BoardService::start(QString& error) {
     return true;
 }
 
-void BoardService::watchRequestSize(QTcpSocket* socket) {
+void BoardService::watchConnection(QTcpSocket* socket) {
+    closeWhenIdle(socket);
     // What came since the last answer; the HTTP server reads all there is at each readyRead.
     auto received = std::make_shared<qint64>(0);
     connect(socket, &QIODevice::readyRead, this, [this, socket, received] {
@@ -198,6 +202,20 @@ void BoardService::watchRequestSize(QTcpSocket* socket) {
         socket->disconnectFromHost();
     });
     connect(socket, &QIODevice::bytesWritten, this, [received] { *received = 0; });
+}
+
+// A connection that asks nothing, or a byte now and then, would keep one of the service's sockets
+// for as long as it liked, and enough of them every socket: each request gets a while to arrive
+// whole. An event stream is let be: its refreshes show whether it is still read.
+void BoardService::closeWhenIdle(QTcpSocket* socket) {
+    auto* idle = new QTimer(socket);
+    idle->setObjectName(kIdleTimerName);
+    idle->setSingleShot(true);
+    idle->setInterval(config_.idleSeconds * 1000);
+    connect(idle, &QTimer::timeout, socket, &QAbstractSocket::abort);
+    // An answer sent: the next request's while starts.
+    connect(socket, &QIODevice::bytesWritten, idle, qOverload<>(&QTimer::start));
+    idle->start();
 }
 
 bool BoardService::keyMatches(const QByteArray& given) const {
@@ -314,6 +332,7 @@ void BoardService::openStream(QHttpServerResponder& responder, QTcpSocket* socke
                             {"Cache-Control", "no-store"},
                             {"X-Content-Type-Options", "nosniff"}});
     responder.writeBody(boardEvent_);
+    delete socket->findChild<QTimer*>(kIdleTimerName);
     streams_.emplace_back(socket);
 }
 

@@ -39,8 +39,9 @@ class BoardService : public QAbstractHttpServer {
     // The port listened on, the one the system chose when the configuration asked for 0.
     quint16 port() const { return port_; }
     const report::BoardFeed& feed() const { return feed_; }
-    // For the listening servers: each connection is watched for requests that grow too large.
-    void watchRequestSize(QTcpSocket* socket);
+    // For the listening servers: each connection is watched for requests that grow too large
+    // and for a request that never comes.
+    void watchConnection(QTcpSocket* socket);
 
   protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -56,6 +57,7 @@ class BoardService : public QAbstractHttpServer {
     void showRefresh();
     void logDatabaseState(const report::BoardSnapshot& snapshot);
     void refuse(Refusal refusal, const QHostAddress& from);
+    void closeWhenIdle(QTcpSocket* socket);
     void logRefusals();
 
     BoardServiceConfig config_;

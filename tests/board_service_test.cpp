@@ -134,7 +134,7 @@ class BoardServiceTest : public ::testing::Test {
 
     // A service of its own user, on a port the system chooses, its first refresh shown.
     BoardService& start(unsigned databasePort, int refreshSeconds = 3600,
-                        const std::string& more = {}) {
+                        const std::string& more = {}, int idleSeconds = 30) {
         write("orv_board.conf",
               "[database]\nhost=127.0.0.1\nport=" + std::to_string(databasePort) +
                   "\nuser=" + kUser + "\npassword_file=password\n[http]\nkey_file=key\n" + more +
@@ -143,6 +143,7 @@ class BoardServiceTest : public ::testing::Test {
         EXPECT_TRUE(outcome.config) << outcome.error.toStdString();
         BoardServiceConfig config = *outcome.config;
         config.listenPort = 0;
+        config.idleSeconds = idleSeconds;
         service = std::make_unique<BoardService>(config);
         QString error;
         EXPECT_TRUE(service->start(error)) << error.toStdString();
@@ -301,6 +302,37 @@ TEST_F(BoardServiceTest, UnknownPathsLargeRequestsAndOtherMethodsAreRefused) {
     }
     // And it goes on serving everyone else.
     EXPECT_EQ(get(port(), "/api/board", {kBearer}).json().value("out"), 4);
+}
+
+// Connections that never ask whole would hold the service's sockets: each is closed after a
+// while without a request; an open page's event stream is not, and still gets its refreshes.
+TEST_F(BoardServiceTest, ConnectionsWithoutAWholeRequestAreClosed) {
+    start(test::serverPort(), 5, {}, 1);
+    const auto closes = [](QTcpSocket& socket) {
+        return spinUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; });
+    };
+    QTcpSocket silent;
+    silent.connectToHost("127.0.0.1", port());
+    QTcpSocket halfway;
+    halfway.connectToHost("127.0.0.1", port());
+    halfway.write("GET /api/bo");
+    QTcpSocket answered;
+    EXPECT_EQ(exchange(answered, port(), requestText("/api/board", {kBearer})).status, 200);
+    QTcpSocket stream;
+    stream.connectToHost("127.0.0.1", port());
+    stream.write(requestText("/events", {kBearer}));
+
+    EXPECT_TRUE(closes(silent));
+    EXPECT_TRUE(closes(halfway));
+    EXPECT_TRUE(closes(answered)) << "a kept-alive connection after its answer";
+    ASSERT_EQ(stream.state(), QAbstractSocket::ConnectedState);
+    test::mustExecute(db, test::eventMinutesAgo(1, "0005", test::kLampTaken));
+    QByteArray received;
+    EXPECT_TRUE(spinUntil([&] {
+        received += stream.readAll();
+        return received.contains("\"out\":5");
+    })) << received.toStdString();
+    EXPECT_EQ(stream.state(), QAbstractSocket::ConnectedState);
 }
 
 // The page and everything it loads come from the service: nothing from elsewhere.
