@@ -56,6 +56,8 @@ class BoardSourceTest : public ::testing::Test {
         for (const char* lamp : {"0001", "0002", "0003"}) {
             test::mustExecute(db, event("2026-03-10", "06:00:00", lamp, kOut));
         }
+        writerA = test::connectAsRoot(schema::kDatabaseName);
+        writerB = test::connectAsRoot(schema::kDatabaseName);
     }
 
     // The board refreshed through `writes`, against the board read afresh after them.
@@ -73,8 +75,9 @@ class BoardSourceTest : public ::testing::Test {
         EXPECT_EQ(lampsOut(board), lampsOut(fresh)) << name;
     }
 
-    MysqlConnection writerA = test::connectAsRoot(schema::kDatabaseName);
-    MysqlConnection writerB = test::connectAsRoot(schema::kDatabaseName);
+    // Two connections of the station's server, opened once the database is made.
+    MysqlConnection writerA;
+    MysqlConnection writerB;
 };
 
 // A transaction holds a lower record number open while the other writer commits, across a
