@@ -94,41 +94,40 @@ TEST_F(BoardSourceTest, ALampInATransactionCommittedAfterARefreshIsNeverMissed) 
     });
 }
 
+using Writes = std::function<void(MysqlConnection& a, MysqlConnection& b, BoardSource& board)>;
+
+// Writer a holds `held` in a transaction while b stores `committed` and the board refreshes; then
+// a ends its transaction with `end`.
+Writes heldAcrossARefresh(std::string held, std::string committed, const char* end = "COMMIT") {
+    return [=](MysqlConnection& a, MysqlConnection& b, BoardSource& board) {
+        test::mustExecute(a, "START TRANSACTION");
+        test::mustExecute(a, held);
+        test::mustExecute(b, committed);
+        ASSERT_TRUE(board.Refresh(kLookBack));
+        test::mustExecute(a, end);
+    };
+}
+
 TEST_F(BoardSourceTest, EveryOrderOfCommitsEndsAsAFreshRead) {
     struct Case {
         const char* name;
-        std::function<void(MysqlConnection& a, MysqlConnection& b, BoardSource& board)> writes;
+        Writes writes;
     };
     const std::vector<Case> cases = {
         {"the same second, the put-back stored last but committed first",
-         [](MysqlConnection& a, MysqlConnection& b, BoardSource& board) {
-             test::mustExecute(a, "START TRANSACTION");
-             test::mustExecute(a, event("2026-03-10", "14:00:00", "0020", kOut));
-             test::mustExecute(b, event("2026-03-10", "14:00:00", "0020", kBack));
-             ASSERT_TRUE(board.Refresh(kLookBack));
-             test::mustExecute(a, "COMMIT");
-         }},
+         heldAcrossARefresh(event("2026-03-10", "14:00:00", "0020", kOut),
+                            event("2026-03-10", "14:00:00", "0020", kBack))},
         {"a removal before the window committed after the put-back that followed it",
-         [](MysqlConnection& a, MysqlConnection& b, BoardSource& board) {
-             test::mustExecute(a, "START TRANSACTION");
-             test::mustExecute(a, event("2026-03-08", "09:00:00", "0030", kOut));
-             test::mustExecute(b, event("2026-03-08", "10:00:00", "0030", kBack));
-             ASSERT_TRUE(board.Refresh(kLookBack));
-             test::mustExecute(a, "COMMIT");
-         }},
+         heldAcrossARefresh(event("2026-03-08", "09:00:00", "0030", kOut),
+                            event("2026-03-08", "10:00:00", "0030", kBack))},
         {"removals without a lamp number, before the window and in it",
          [](MysqlConnection& a, MysqlConnection& b, BoardSource&) {
              test::mustExecute(a, event("2026-03-08", "09:00:00", nullptr, kOut));
              test::mustExecute(b, event("2026-03-10", "13:00:00", "", kOut));
          }},
         {"a transaction rolled back leaves a gap that never fills",
-         [](MysqlConnection& a, MysqlConnection& b, BoardSource& board) {
-             test::mustExecute(a, "START TRANSACTION");
-             test::mustExecute(a, event("2026-03-10", "14:00:00", "0040", kOut));
-             test::mustExecute(b, event("2026-03-10", "14:01:00", "0041", kOut));
-             ASSERT_TRUE(board.Refresh(kLookBack));
-             test::mustExecute(a, "ROLLBACK");
-         }},
+         heldAcrossARefresh(event("2026-03-10", "14:00:00", "0040", kOut),
+                            event("2026-03-10", "14:01:00", "0041", kOut), "ROLLBACK")},
         {"the table restored with fewer rows and the numbers going back",
          [](MysqlConnection& a, MysqlConnection&, BoardSource&) {
              test::mustExecute(a, "TRUNCATE TABLE event");
