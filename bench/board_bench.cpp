@@ -51,10 +51,10 @@ constexpr int kNewEvents = 100;
 constexpr double kLongestWaitTarget = 0.050;  // seconds
 
 // The lamps out as "lamp#record", sorted.
-std::set<std::string> lampsOut(const report::LampBook& lamps) {
+std::set<std::string> lampsOut(const report::LampsOutList& lamps) {
     std::set<std::string> out;
-    for (const report::LampBook::Lamp* lamp : lamps.LampsOut()) {
-        out.insert(lamp->tabNum + "#" + std::to_string(lamp->dataId));
+    for (const report::LampBook::Lamp& lamp : lamps) {
+        out.insert(lamp.tabNum + "#" + std::to_string(lamp.dataId));
     }
     return out;
 }
@@ -276,8 +276,8 @@ class BoardBench {
         if (!fresh.Load(24 * 3600)) {
             throw std::runtime_error("the full read failed: " + fresh.errorText());
         }
-        const std::set<std::string> board = lampsOut(board_->feed().snapshot().lamps);
-        const std::set<std::string> full = lampsOut(fresh.lamps());
+        const std::set<std::string> board = lampsOut(*board_->feed().snapshot().lamps);
+        const std::set<std::string> full = lampsOut(fresh.lamps().ListLampsOut());
         std::vector<std::string> differing;
         std::set_symmetric_difference(board.begin(), board.end(), full.begin(), full.end(),
                                       std::back_inserter(differing));

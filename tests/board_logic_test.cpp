@@ -168,7 +168,8 @@ TEST(BoardRows, OverdueIsOutLongerThanTheShiftAndTheLongestOutComesFirst) {
     ivanov.section = "3";
     holders.PutEmployee(ivanov);
 
-    const std::vector<BoardLine> lines = BoardLines(book, holders, now, BoardSettings{});
+    const LampsOutList out = book.ListLampsOut();
+    const std::vector<BoardLine> lines = BoardLines(out, holders, now, BoardSettings{});
     ASSERT_EQ(lines.size(), 4U);
     std::vector<std::string> order;
     for (const BoardLine& line : lines) {
@@ -414,7 +415,7 @@ TEST(RollCall, ListsEveryoneOutBySectionThenSurnameWithTheMomentOfTheList) {
     put(3, "0003", "13", "Андреев", "10");
     const BoardMoment now = *ParseBoardMoment("2026-03-10", "14:30:00");
     ReportTable table;
-    FillRollCallTable(BoardLines(book, holders, now, BoardSettings{}), table);
+    FillRollCallTable(BoardLines(book.ListLampsOut(), holders, now, BoardSettings{}), table);
     std::vector<std::string> listed;
     for (const ReportRow& row : table.rows) {
         listed.push_back(std::string(row.caption) + " " +

@@ -129,8 +129,7 @@ void TFormNOW::createTable() {
     model_ = new BoardTableModel(
         table_,
         [this](const ReportRow& row) {
-            return overdueLamps_.count(std::string(ReportTable::cellText(row, kBoardLampColumn))) >
-                   0;
+            return overdueLamps_.contains(ReportTable::cellText(row, kBoardLampColumn));
         },
         this);
     LViewNOW = createReportView(this, "LViewNOW", model_);
@@ -282,8 +281,9 @@ void TFormNOW::showBoard() {
     const int horizontal = LViewNOW->horizontalScrollBar()->value();
 
     lines_ =
-        BoardLines(snapshot.lamps, *snapshot.holders, snapshot.stationNow(), readBoardSettings());
+        BoardLines(*snapshot.lamps, *snapshot.holders, snapshot.stationNow(), readBoardSettings());
     overdueLamps_.clear();
+    overdueLamps_.reserve(lines_.size());
     for (const BoardLine& line : lines_) {
         if (line.overdue) {
             overdueLamps_.insert(line.lamp->tabNum);

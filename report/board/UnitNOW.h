@@ -5,6 +5,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "board_feed.h"
 #include "board_rows.h"
@@ -98,7 +100,8 @@ class TFormNOW : public ReportWindow {
     ReportTable table_;
     SortState sort_;
     bool sortedByUser_ = false;
-    std::set<std::string> overdueLamps_;
+    // Views into the shown snapshot's lamps, which outlive them: a refresh rebuilds both at once.
+    std::unordered_set<std::string_view> overdueLamps_;
     QStringList listedSections_;
     BoardTableModel* model_ = nullptr;
     bool columnsFitted_ = false;  // to the first rows shown; later refreshes keep the user's

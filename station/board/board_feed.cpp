@@ -25,14 +25,6 @@ BoardMoment localMoment() {
         .value_or(0);
 }
 
-LampBook lampsOut(const LampBook& lamps) {
-    LampBook out;
-    for (const LampBook::Lamp* lamp : lamps.LampsOut()) {
-        out.PutLamp(*lamp);
-    }
-    return out;
-}
-
 }  // namespace
 
 BoardMoment BoardSnapshot::stationNow() const {
@@ -162,7 +154,7 @@ void BoardFeed::Reader::refresh(const Job& job,
     last.succeeded = succeeded;
     if (succeeded) {
         last.loaded = true;
-        last.lamps = lampsOut(source.lamps());
+        last.lamps = std::make_shared<const LampsOutList>(source.lamps().ListLampsOut());
         last.holders = source.sharedHolders();
         last.serverNow = source.serverNow();
         last.readAt = std::chrono::steady_clock::now();

@@ -20,7 +20,9 @@ namespace orv::report {
 struct BoardSnapshot {
     bool loaded = false;     // a board was read at least once
     bool succeeded = false;  // the last refresh
-    LampBook lamps;          // the lamps out, as the last refresh that succeeded found them
+    // The lamps out, as the last refresh that succeeded found them; shared, so that handing a
+    // snapshot on copies no lamp.
+    std::shared_ptr<const LampsOutList> lamps = std::make_shared<LampsOutList>();
     std::shared_ptr<const LampHolders> holders = std::make_shared<LampHolders>();
     // The server's time when the last refresh that succeeded read it, and when that was on this
     // machine's steady clock, which no change of the wall clock moves.

@@ -1,7 +1,9 @@
 #include "board_lamps.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <tuple>
 
 #include "server_dates.h"
 
@@ -76,10 +78,6 @@ bool LampBook::PutEvent(const BoardEvent& event) {
     return true;
 }
 
-void LampBook::PutLamp(const Lamp& lamp) {
-    lamps_.insert_or_assign(lamp.tabNum, lamp);
-}
-
 std::vector<const LampBook::Lamp*> LampBook::LampsOut() const {
     std::vector<const Lamp*> out;
     for (const auto& [number, lamp] : lamps_) {
@@ -87,6 +85,20 @@ std::vector<const LampBook::Lamp*> LampBook::LampsOut() const {
             out.push_back(&lamp);
         }
     }
+    return out;
+}
+
+std::vector<LampBook::Lamp> LampBook::ListLampsOut() const {
+    std::vector<Lamp> out;
+    out.reserve(lamps_.size());
+    for (const auto& [number, lamp] : lamps_) {
+        if (lamp.out) {
+            out.push_back(lamp);
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const Lamp& a, const Lamp& b) {
+        return std::tie(a.moment, a.tabNum) < std::tie(b.moment, b.tabNum);
+    });
     return out;
 }
 

@@ -52,15 +52,19 @@ class LampBook {
     // Enters an event that takes a lamp out or puts it back; any other event, and one with a
     // date or time that does not read, is ignored. True when the event was entered.
     bool PutEvent(const BoardEvent& event);
-    // Enters a lamp as another book holds it.
-    void PutLamp(const Lamp& lamp);
 
     // The lamps whose latest event takes them out, in no particular order.
     std::vector<const Lamp*> LampsOut() const;
+    // The same as copies, the longest out first and then by number: what one refresh hands to
+    // the window and the service, read there while the book goes on changing.
+    std::vector<Lamp> ListLampsOut() const;
     const Lamp* find(std::string_view tabNum) const;
 
   private:
     TextIndex<Lamp> lamps_;
 };
+
+// The lamps out at one refresh, as LampBook::ListLampsOut orders them.
+using LampsOutList = std::vector<LampBook::Lamp>;
 
 }  // namespace orv::report

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <map>
 #include <tuple>
 
@@ -40,29 +39,30 @@ std::optional<std::int64_t> ParseShiftSeconds(std::string_view text) {
     return (hours * 60 + minutes) * std::int64_t{60};
 }
 
-std::vector<BoardLine> BoardLines(const LampBook& lamps, const LampHolders& holders,
+std::vector<BoardLine> BoardLines(const LampsOutList& lamps, const LampHolders& holders,
                                   BoardMoment now, const BoardSettings& settings) {
     std::vector<BoardLine> lines;
-    for (const LampBook::Lamp* lamp : lamps.LampsOut()) {
+    lines.reserve(lamps.size());
+    for (const LampBook::Lamp& lamp : lamps) {
         BoardLine& line = lines.emplace_back();
-        line.lamp = lamp;
-        line.holder = holders.FindHolder(lamp->wtbNum, lamp->tabNum);
-        line.outSeconds = std::max<std::int64_t>(0, now - lamp->moment);
+        line.lamp = &lamp;
+        line.holder = holders.FindHolder(lamp.wtbNum, lamp.tabNum);
+        line.outSeconds = std::max<std::int64_t>(0, now - lamp.moment);
         line.overdue = line.outSeconds > settings.shiftSeconds;
-        line.beforeLookBack = lamp->moment < now - settings.lookBackSeconds;
+        line.beforeLookBack = lamp.moment < now - settings.lookBackSeconds;
     }
-    std::sort(lines.begin(), lines.end(), [](const BoardLine& a, const BoardLine& b) {
-        return std::tie(a.lamp->moment, a.lamp->tabNum) < std::tie(b.lamp->moment, b.lamp->tabNum);
-    });
     return lines;
 }
 
 std::string OutDurationText(std::int64_t seconds) {
+    // Made for every lamp out at every refresh: no formatted printing.
     const std::int64_t minutes = std::max<std::int64_t>(0, seconds) / 60;
     char text[32];
-    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(minutes / 60),
-                  static_cast<long long>(minutes % 60));
-    return text;
+    char* end = std::to_chars(text, text + sizeof text - 3, minutes / 60).ptr;
+    *end++ = ':';
+    *end++ = static_cast<char>('0' + minutes % 60 / 10);
+    *end++ = static_cast<char>('0' + minutes % 10);
+    return std::string(text, end);
 }
 
 const std::vector<ReportColumn>& boardColumns() {

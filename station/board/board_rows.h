@@ -38,7 +38,8 @@ struct BoardLine {
     bool beforeLookBack = false;       // removed before the look-back window began
 };
 
-std::vector<BoardLine> BoardLines(const LampBook& lamps, const LampHolders& holders,
+// The lines keep pointers into `lamps`, in its order.
+std::vector<BoardLine> BoardLines(const LampsOutList& lamps, const LampHolders& holders,
                                   BoardMoment now, const BoardSettings& settings);
 
 // "h:mm", hours counting on past a day.
