@@ -24,15 +24,18 @@ double sample(const TimedRun& run, int repeats) {
     return total / repeats;
 }
 
+struct Samples {
+    std::vector<double> references;
+    std::vector<double> ours;
+};
+
 std::string formatted(const char* format, double value) {
     char text[64];
     std::snprintf(text, sizeof text, format, value);
     return text;
 }
 
-}  // namespace
-
-Medians MeasureMedians(const RatioCase& ratioCase, int rounds) {
+Samples takeSamples(const RatioCase& ratioCase, int rounds) {
     ratioCase.ours();
     const double first = std::max(ratioCase.reference(), 1e-9);
     const int repeats =
@@ -48,13 +51,21 @@ Medians MeasureMedians(const RatioCase& ratioCase, int rounds) {
             references.push_back(sample(ratioCase.reference, repeats));
         }
     }
-    return {median(references), median(ours)};
+    return {std::move(references), std::move(ours)};
+}
+
+}  // namespace
+
+Medians MeasureMedians(const RatioCase& ratioCase, int rounds) {
+    const Samples samples = takeSamples(ratioCase, rounds);
+    return {median(samples.references), median(samples.ours)};
 }
 
 TableRow MeasureCase(const RatioCase& ratioCase, int rounds) {
-    const Medians medians = MeasureMedians(ratioCase, rounds);
-    const double reference = medians.reference;
-    const double our = medians.ours;
+    const Samples samples = takeSamples(ratioCase, rounds);
+    const double reference =
+        *std::min_element(samples.references.begin(), samples.references.end());
+    const double our = *std::min_element(samples.ours.begin(), samples.ours.end());
     return {ratioCase.name, Milliseconds(reference), Milliseconds(our), our / reference,
             ratioCase.target};
 }

@@ -36,16 +36,21 @@ struct TableRow {
     double target = 0;
 };
 
-// The medians, in seconds, of the samples MeasureCase takes.
+// One figure of each path, in seconds.
 struct Medians {
     double reference = 0;
     double ours = 0;
 };
-Medians MeasureMedians(const RatioCase& ratioCase, int rounds);
 
 // Runs both paths once to warm up, then `rounds` samples of each, alternating which of the two
 // goes first so that a drift of the machine's load hits both alike. A sample repeats a run until
-// it covers a fifth of a second. The medians of the samples are compared.
+// it covers a fifth of a second. Gives the medians of the samples.
+Medians MeasureMedians(const RatioCase& ratioCase, int rounds);
+
+// The same samples; the table compares the fastest of each path. On a shared machine a sample
+// is only ever slowed down by other work, never sped up, so the fastest is the one closest to
+// what the path itself costs, and a case of a few milliseconds gives the same ratio run after
+// run where its medians jumped with the machine's load.
 TableRow MeasureCase(const RatioCase& ratioCase, int rounds);
 
 std::string Milliseconds(double seconds);

@@ -33,7 +33,11 @@ using report::TForm1;
 
 constexpr double kReportTarget = 1.3;
 constexpr double kSortTarget = 3.0;
-constexpr double kOutputTarget = 0.5;
+// Against the bare fetch of the rows they write, which the indexes made a range scan: a text
+// file costs less than fetching its rows, a spreadsheet's typed cells at most half again.
+constexpr double kTextTarget = 0.5;
+constexpr double kSpreadsheetTarget = 1.5;
+constexpr double kShowingTarget = 0.5;
 // A thousand pages drawn: at most twice the time the rows take to arrive.
 constexpr double kPrintTarget = 2.0;
 constexpr double kMemoryTarget = 3.0;
@@ -271,7 +275,7 @@ RatioCase ReportBench::sortByColumn(const char* name, int column, unsigned field
 RatioCase ReportBench::textReport(const char* name) {
     requireEventReport();
     const std::string path = output_.filePath(report::kTextReportFileName).toStdString();
-    return {name, kOutputTarget, bareFetchOf(eventStatement_), timedClick([this, path] {
+    return {name, kTextTarget, bareFetchOf(eventStatement_), timedClick([this, path] {
                 if (!report::WriteTextReportFile(path, form_->reportTable(),
                                                  form_->reportTextLines(), false)) {
                     throw std::runtime_error("the text report was not written");
@@ -280,7 +284,7 @@ RatioCase ReportBench::textReport(const char* name) {
 }
 
 RatioCase ReportBench::spreadsheet(const char* name) {
-    return savedFile(name, kOutputTarget, "events.xls", &TForm1::Excell1Click);
+    return savedFile(name, kSpreadsheetTarget, "events.xls", &TForm1::Excell1Click);
 }
 
 RatioCase ReportBench::showing(const char* name) {
@@ -289,7 +293,7 @@ RatioCase ReportBench::showing(const char* name) {
     auto* painted = new PaintCounter(view.viewport());
     form_->show();
     QApplication::processEvents();
-    return {name, kOutputTarget, bareFetchOf(eventStatement_), timedClick([this, painted] {
+    return {name, kShowingTarget, bareFetchOf(eventStatement_), timedClick([this, painted] {
                 const int before = painted->count();
                 // What a build does once its rows are in: the model reset of the view.
                 form_->RunRowLoader([](MysqlConnection*, ReportTable&) { return LoadResult{}; },
