@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <tuple>
 
 #include "server_dates.h"
 
@@ -89,16 +88,16 @@ std::vector<const LampBook::Lamp*> LampBook::LampsOut() const {
 }
 
 std::vector<LampBook::Lamp> LampBook::ListLampsOut() const {
-    std::vector<Lamp> out;
-    out.reserve(lamps_.size());
-    for (const auto& [number, lamp] : lamps_) {
-        if (lamp.out) {
-            out.push_back(lamp);
-        }
-    }
-    std::sort(out.begin(), out.end(), [](const Lamp& a, const Lamp& b) {
-        return std::tie(a.moment, a.tabNum) < std::tie(b.moment, b.tabNum);
+    // Sorted as pointers and copied once in order: a lamp is four texts, too dear to swap.
+    std::vector<const Lamp*> order = LampsOut();
+    std::sort(order.begin(), order.end(), [](const Lamp* a, const Lamp* b) {
+        return a->moment != b->moment ? a->moment < b->moment : a->tabNum < b->tabNum;
     });
+    std::vector<Lamp> out;
+    out.reserve(order.size());
+    for (const Lamp* lamp : order) {
+        out.push_back(*lamp);
+    }
     return out;
 }
 
