@@ -48,6 +48,9 @@ HeadlessBrowser::HeadlessBrowser() {
     // Everything goes to this machine's chromedriver, never through a proxy the environment names.
     network_.setProxy(QNetworkProxy::NoProxy);
     driver_.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", scratch_.path());
+    driver_.setProcessEnvironment(environment);
     QObject::connect(&driver_, &QProcess::readyRead, [this] {
         driverOutput_ += driver_.readAll();
         driverOutput_ = driverOutput_.right(kKeptDriverOutput);

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QSize>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <optional>
@@ -61,6 +62,9 @@ class HeadlessBrowser {
     bool startSession();
     void fail(const QString& what);
 
+    // Chromium's profile and scratch folders: the browser leaves them behind when it is ended,
+    // so they go into a folder of our own that goes with us.
+    QTemporaryDir scratch_;
     QProcess driver_;
     QByteArray driverOutput_;
     quint16 driverPort_ = 0;
