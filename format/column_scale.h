@@ -5,6 +5,7 @@
 #include "table_printout.h"
 
 class QAbstractItemModel;
+class QFont;
 class QFontMetrics;
 
 // How wide the report table's columns stand in a given font. The reports give their widths in
@@ -23,10 +24,9 @@ inline constexpr int kCapInAverageChars = 40;
 // A width laid out for the 8-point font, in pixels of the font of `metrics`.
 int ScaledColumnWidth(int givenWidth, const QFontMetrics& metrics);
 
-// Every column of the table, in order, as wide as a view of it in the font of `metrics` first
-// makes it, for a printout made where no view exists.
+// Every column of the table, in order, as wide as a report view in `font` first makes it (see
+// FitColumnWidths), for a printout made where no view exists: the same widths give the same pages.
 std::vector<PrintColumn> FittedPrintColumns(const ReportTable& table,
-                                            const QAbstractItemModel& model,
-                                            const QFontMetrics& metrics);
+                                            const QAbstractItemModel& model, const QFont& font);
 
 }  // namespace orv

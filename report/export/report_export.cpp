@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFontMetrics>
+#include <QFont>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -34,7 +34,10 @@ struct BuiltReport {
 };
 
 ExportOutcome statementFailed(unsigned number, const std::string& text) {
-    return {kExportStatementFailed, cp1251::toQString(QueryErrorMessage(number, text))};
+    // Its two parts on lines of their own: a carriage return would overwrite the first on a
+    // terminal.
+    return {kExportStatementFailed,
+            cp1251::toQString(QueryErrorMessage(number, text)).replace('\r', '\n')};
 }
 
 // The board as the window "В шахте" reads it: a load, its lines by the station's clock, and
@@ -143,9 +146,9 @@ bool writePdf(const BuiltReport& report, const QString& file) {
     for (const std::string& line : report.notes) {
         titleLines << cp1251::toQString(line);
     }
-    const TablePrintout printout{
-        &model, FittedPrintColumns(report.table, model, QFontMetrics(QGuiApplication::font())),
-        titleLines, &report.table};
+    const TablePrintout printout{&model,
+                                 FittedPrintColumns(report.table, model, QGuiApplication::font()),
+                                 titleLines, &report.table};
     return WriteWholeFile(
         file, [&printout](QIODevice& device) { return WriteTablePdf(device, printout); });
 }
