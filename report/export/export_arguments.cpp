@@ -518,6 +518,8 @@ QString ExportOptionsHelp() {
             "The password is read from the first line of --password-file, otherwise from the\n"
             "environment variable ORV_PASSWORD; never from the command line.\n"
             "--notes puts the report's notes at the head of a txt file.\n"
+            "--host defaults to 127.0.0.1 (without a port: MYSQL_TCP_PORT or 3306), --user to "
+            "root.\n"
             "Dates: YYYY-MM-DD, today, yesterday or -Nd (N days ago).\n"
             "Filters (the report window's defaults apply to those not given):\n")
             .arg(reportNames());
