@@ -7,14 +7,22 @@ namespace orv {
 namespace {
 
 std::string helpText(const ProgramInfo& program) {
-    return "Usage: " + std::string(program.name) + " [OPTION]\n" + std::string(program.summary) +
-           "\n"
-           "The server, user name and password are typed into the program's window.\n"
-           "\n"
-           "  -h, --help     show this help and exit\n"
-           "      --version  show the version and exit\n"
-           "\n"
-           "Qt's own options, such as -platform offscreen, are accepted as well.\n";
+    std::string text = "Usage: " + std::string(program.name) + " " + std::string(program.usage) +
+                       "\n" + std::string(program.summary) + "\n";
+    if (program.typedInWindow) {
+        text += "The server, user name and password are typed into the program's window.\n";
+    }
+    text +=
+        "\n"
+        "  -h, --help     show this help and exit\n"
+        "      --version  show the version and exit\n";
+    if (!program.details.empty()) {
+        text += "\n" + std::string(program.details);
+    }
+    if (program.typedInWindow) {
+        text += "\nQt's own options, such as -platform offscreen, are accepted as well.\n";
+    }
+    return text;
 }
 
 std::string versionText(const ProgramInfo& program) {

@@ -10,8 +10,11 @@
 namespace orv {
 
 struct ProgramInfo {
-    std::string_view name;     // the executable's name, for example "orv_report"
-    std::string_view summary;  // one line on what the program does
+    std::string_view name;                // the executable's name, for example "orv_report"
+    std::string_view summary;             // one line on what the program does
+    std::string_view usage = "[OPTION]";  // what follows the name in the usage line
+    std::string_view details = {};        // more lines after the options: commands, filters
+    bool typedInWindow = true;            // takes the server and the user in its window
 };
 
 // The help or the version text when an argument asks for one (the first that does wins);

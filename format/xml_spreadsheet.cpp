@@ -351,7 +351,8 @@ void SheetFile::discard() {
     }
 }
 
-bool WriteSpreadsheetOutput(const ReportTable& table, SheetOutput& output) {
+bool WriteSpreadsheetOutput(const ReportTable& table, SheetOutput& output,
+                            std::chrono::system_clock::time_point created) {
     // A layout holds for one file, whatever becomes of it.
     struct LayoutClearer {
         ~LayoutClearer() { ClearSheetLayout(); }
@@ -364,8 +365,7 @@ bool WriteSpreadsheetOutput(const ReportTable& table, SheetOutput& output) {
     if (!out) {
         return false;
     }
-    WriteSheetDocument(*out, table, ColumnKind, SheetColumnWidth,
-                       SheetCreatedStamp(std::chrono::system_clock::now()));
+    WriteSheetDocument(*out, table, ColumnKind, SheetColumnWidth, SheetCreatedStamp(created));
     const bool written = !out->fail();
     // Buffered bytes reach the disk only at the flush and the close: a full disk shows there.
     const bool closed = output.close();

@@ -58,7 +58,9 @@ class SheetFile final : public SheetOutput {
 // Writes the table with the layout in ColumnKind and SheetColumnWidth, then empties both, on
 // success and on failure alike. A table without rows writes nothing and opens nothing. False when
 // the output cannot be created, or any write, the flush or the close fails; whatever was written
-// is then discarded.
-bool WriteSpreadsheetOutput(const ReportTable& table, SheetOutput& output);
+// is then discarded. `created` is the workbook's creation time.
+bool WriteSpreadsheetOutput(
+    const ReportTable& table, SheetOutput& output,
+    std::chrono::system_clock::time_point created = std::chrono::system_clock::now());
 
 }  // namespace orv::report

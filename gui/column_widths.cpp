@@ -8,24 +8,10 @@
 #include <cmath>
 #include <vector>
 
+#include "column_scale.h"
 #include "report_table.h"
 
 namespace orv {
-namespace {
-
-// The average character of the 8-point font the given widths were laid out in.
-constexpr double kGivenAverageCharWidth = 5.0;
-// How many rows, from the first shown, a column's text width is taken from.
-constexpr int kSampledRows = 50;
-// A cell's text widens its column by at most this many average characters.
-constexpr int kCapInAverageChars = 40;
-
-}  // namespace
-
-int ScaledColumnWidth(int givenWidth, const QFontMetrics& metrics) {
-    const double ratio = metrics.averageCharWidth() / kGivenAverageCharWidth;
-    return static_cast<int>(std::lround(givenWidth * std::max(1.0, ratio)));
-}
 
 void FitColumnWidths(QTableView& view, std::span<const int> givenWidths) {
     QHeaderView& header = *view.horizontalHeader();

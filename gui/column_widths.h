@@ -2,7 +2,8 @@
 
 #include <span>
 
-class QFontMetrics;
+#include "column_scale.h"
+
 class QTableView;
 
 namespace orv {
@@ -13,9 +14,6 @@ struct ReportTable;
 // system font; here they grow with the font the view really uses, and never cut a header or
 // the first rows' texts.
 namespace orv {
-
-// A width laid out for the 8-point font, in pixels of the font of `metrics`.
-int ScaledColumnWidth(int givenWidth, const QFontMetrics& metrics);
 
 // Sets each column of `view` to the larger of its scaled given width, its header text and the
 // widest text of the first rows (a long text counts only up to a cap, so that one comment does

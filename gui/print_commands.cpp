@@ -3,9 +3,9 @@
 #include <QMenu>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 
 #include "messages.h"
+#include "whole_file.h"
 
 namespace orv {
 
@@ -42,13 +42,7 @@ void SaveAsPdfFile(QWidget* parent, const PdfWriting& write) {
     if (fileName.isEmpty()) {
         return;
     }
-    // Written beside the target and put in its place only when complete. Qt's commit() misses a
-    // failure of the last buffered write, all of a file smaller than the buffer (a few pages on
-    // a full disk): the buffer is written out and checked first.
-    QSaveFile file(fileName);
-    const bool written = file.open(QIODevice::WriteOnly) && write(file) && file.flush();
-    if (!written || !file.commit()) {
-        file.cancelWriting();
+    if (!WriteWholeFile(fileName, write)) {
         showMessage(parent, QStringLiteral("Файл не создан"), QStringLiteral("Ошибка"));
     }
 }

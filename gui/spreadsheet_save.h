@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <string_view>
 
 #include "report_table.h"
@@ -13,11 +14,18 @@ namespace orv::report {
 
 // Writes the table as the spreadsheet (see WriteSpreadsheetOutput); when that fails, the user is
 // told "Файл не создан" ("Ошибка") once.
-void WriteSpreadsheet(const ReportTable& table, SheetOutput& output, QWidget* parent = nullptr);
-void WriteSpreadsheet(const ReportTable& table, const QString& fileName, QWidget* parent = nullptr);
+// `created` is the workbook's creation time.
+void WriteSpreadsheet(
+    const ReportTable& table, SheetOutput& output, QWidget* parent = nullptr,
+    std::chrono::system_clock::time_point created = std::chrono::system_clock::now());
+void WriteSpreadsheet(
+    const ReportTable& table, const QString& fileName, QWidget* parent = nullptr,
+    std::chrono::system_clock::time_point created = std::chrono::system_clock::now());
 
 // "Сохранить .xls": asks for the file name, then writes the table in the spreadsheet layout of
 // the report called `reportName`. Nothing happens when the user cancels.
-void SaveTableAsSpreadsheet(QWidget* parent, const ReportTable& table, std::string_view reportName);
+void SaveTableAsSpreadsheet(
+    QWidget* parent, const ReportTable& table, std::string_view reportName,
+    std::chrono::system_clock::time_point created = std::chrono::system_clock::now());
 
 }  // namespace orv::report

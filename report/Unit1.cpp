@@ -41,10 +41,6 @@ constexpr int kPanelHideDelayMs = 1100;
 constexpr int kRowCountRefreshMs = 1000;
 constexpr int kTopAreaHeight = 170;
 
-std::string toCp1251(const char* utf8) {
-    return cp1251::fromUtf8(utf8).value_or(std::string());
-}
-
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
@@ -170,9 +166,7 @@ void TForm1::ClearReportTable() {
 void TForm1::StartReportText() {
     Memo1->clear();
     reportTextLineCount_ = 0;
-    // The same form on every machine, whatever its locale.
-    const QString stamp = QDateTime::currentDateTime().toString("dd.MM.yyyy HH:mm:ss");
-    AddReportTextLine(toCp1251("Создан ") + stamp.toStdString());
+    AddReportTextLine(ReportCreatedLine(clock_()));
 }
 
 void TForm1::AddReportTextLine(const std::string& line) {
@@ -278,7 +272,7 @@ void TForm1::ViewTextReport() {
 
 // Saves whatever the table shows, in the spreadsheet layout of the report that built it.
 void TForm1::Excell1Click() {
-    SaveTableAsSpreadsheet(this, table_, reportName_);
+    SaveTableAsSpreadsheet(this, table_, reportName_, systemTime(clock_()));
 }
 
 void TForm1::Print1Click() {
@@ -320,8 +314,7 @@ void TForm1::BitBtn3Click() {
     if (!connected) {
         // The connection it replaced is closed.
         reportConnected_ = false;
-        ShowConnectFailure(QStringLiteral("Can not connect.\n") +
-                           cp1251::toQString(reportDb_.errorText()));
+        ShowConnectFailure(ConnectFailureMessage(reportDb_));
         return;
     }
     RememberConnectionFields(connection_);

@@ -9,6 +9,7 @@
 
 #include "connection_fields.h"
 #include "mysql_connection.h"
+#include "report_clock.h"
 #include "report_frame.h"
 #include "report_sort.h"
 #include "report_table.h"
@@ -74,6 +75,9 @@ class TForm1 : public QMainWindow, public ReportFrame {
     MysqlConnection& reportDb() override { return reportDb_; }
     std::optional<Credentials> reportCredentials() const override { return reportCredentials_; }
 
+    // What the report takes as "now": the creation line and the spreadsheet's creation time.
+    void setClock(ReportClock clock) { clock_ = std::move(clock); }
+
     // RequireConnection: false (after telling the user) while no connection was ever made.
     bool RequireConnection();
 
@@ -115,6 +119,7 @@ class TForm1 : public QMainWindow, public ReportFrame {
     // The table as shown, below the lines the report wrote into the notes.
     TablePrintout printout() const;
 
+    ReportClock clock_ = systemNow;
     MysqlConnection reportDb_;
     std::optional<Credentials> reportCredentials_;
     bool reportConnected_ = false;

@@ -72,5 +72,17 @@ TEST(CommandLine, HelpNamesTheProgramItsPurposeAndBothOptions) {
     EXPECT_TRUE(help.ends_with("\n")) << help;
 }
 
+// A command without windows: its own usage line and details, and nothing of windows or Qt.
+TEST(CommandLine, HelpOfACommandWithoutWindowsGivesItsUsageAndDetails) {
+    const ProgramInfo command{"orv_test run", "Runs it.", "THING -o FILE", "Things: a, b.\n",
+                              false};
+    const std::vector<std::string_view> arguments{"THING", "--help"};
+    const std::string help = commandLineAnswer(command, arguments).value_or("");
+    EXPECT_TRUE(help.starts_with("Usage: orv_test run THING -o FILE\nRuns it.\n")) << help;
+    EXPECT_TRUE(help.ends_with("\nThings: a, b.\n")) << help;
+    EXPECT_EQ(help.find("window"), std::string::npos) << help;
+    EXPECT_EQ(help.find("-platform"), std::string::npos) << help;
+}
+
 }  // namespace
 }  // namespace orv

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The folders are layers, lowest first, and an include only ever runs down them:
-#   core < station < format < gui < report/frame < report's window folders < report, admin, patch
-# Besides: the core and the station's knowledge include no Qt header beyond Qt Core, there is no
-# circle of includes, and the programs given after the source folder link no Qt Widgets.
+#   core < station < format < gui < report/build < report/frame < report's window folders
+#   < report, admin, patch
+# Besides: the core, the station's knowledge and the reports' build steps include no Qt header
+# beyond Qt Core, the export without a display includes nothing of the windows, there is no circle
+# of includes, and the programs given after the source folder link no Qt Widgets.
 #   layering_test.sh SOURCE_DIR QT_CORE_INCLUDE_DIR [PROGRAM ...]
 set -uo pipefail
 source_dir=$1
@@ -16,6 +18,7 @@ layer_of() {
         station/*) echo 20 ;;
         format/*) echo 30 ;;
         gui/*) echo 31 ;;
+        report/build/*) echo 39 ;;
         report/frame/*) echo 40 ;;
         report/*/*) echo 41 ;;
         report/* | admin/* | patch/* | board/*) echo 42 ;;
@@ -25,7 +28,7 @@ layer_of() {
 
 # Widget-free folders: Qt Core's headers only.
 widget_free() {
-    case "$1" in core/* | station/*) return 0 ;; *) return 1 ;; esac
+    case "$1" in core/* | station/* | report/build/*) return 0 ;; *) return 1 ;; esac
 }
 
 declare -A path_of  # a header's bare name -> its path, for the folders that export theirs
@@ -70,6 +73,10 @@ for file in "${files[@]}"; do
         if [ "$target_layer" -gt "$layer" ]; then
             fail "$file includes $target from a higher layer"
         fi
+        case "$file:$target" in
+            report/export/*:gui/* | report/export/*:report/frame/*)
+                fail "$file, which runs without a display, includes the windows' $target" ;;
+        esac
     done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
     edges[$file]=$targets
     if widget_free "$file"; then

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "board_table_model.h"
+#include "board_texts.h"
 #include "column_widths.h"
 #include "cp1251_codec.h"
 #include "named_timer.h"
@@ -261,8 +262,7 @@ void TFormNOW::showUpdated() {
     palette.setColor(QPalette::Text, snapshot.succeeded ? QColor(Qt::black) : QColor(Qt::red));
     EditUPD->setPalette(palette);
     if (snapshot.succeeded) {
-        EditUPD->setText(QStringLiteral("Обновлено ") +
-                         QString::fromStdString(BoardMomentTime(snapshot.serverNow)));
+        EditUPD->setText(BoardUpdatedLine(snapshot.serverNow));
     } else if (snapshot.lostSince) {
         EditUPD->setText(QStringLiteral("Нет связи с сервером с ") +
                          QString::fromStdString(BoardMomentTime(*snapshot.lostSince)));
@@ -353,7 +353,7 @@ void TFormNOW::LViewNOWColumnClick(int column) {
 }
 
 void TFormNOW::BitBtn2Click() {
-    SaveTableAsSpreadsheet(this, table_, kBoardReportName);
+    SaveTableAsSpreadsheet(this, table_, kBoardReportName, systemTime(clock_()));
 }
 
 void TFormNOW::Print1Click() {
@@ -366,11 +366,10 @@ void TFormNOW::Pdf1Click() {
 
 // The board as it stands: its counts and the time of the last refresh above the rows shown.
 TablePrintout TFormNOW::printout() const {
-    const QString counts =
-        QStringLiteral("%1: %2, %3: %4")
-            .arg(LabelNOW->text(), EditNOW->text(), LabelLATE->text(), EditLATE->text());
-    return {
-        model_, ShownColumns(*LViewNOW->horizontalHeader()), {counts, EditUPD->text()}, &table_};
+    return {model_,
+            ShownColumns(*LViewNOW->horizontalHeader()),
+            {BoardCountsLine(lines_.size(), overdueLamps_.size()), EditUPD->text()},
+            &table_};
 }
 
 // The lines shown, so that the list holds the people the board shows, the last list read while

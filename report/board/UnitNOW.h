@@ -60,6 +60,8 @@ class TFormNOW : public ReportWindow {
     // For tests and benchmarks of recorded stations: the server's clock of the board's session
     // is set to this before each refresh. Nothing: the server's own clock.
     void setStationClock(ReportClock clock) { stationClock_ = std::move(clock); }
+    // This machine's clock, for the spreadsheet's creation time.
+    void setClock(ReportClock clock) { clock_ = std::move(clock); }
 
     const ReportTable& boardTable() const { return table_; }
     const BoardFeed& feed() const { return *feed_; }
@@ -93,6 +95,7 @@ class TFormNOW : public ReportWindow {
 
     ReportFrame& frame_;
     ReportClock stationClock_;
+    ReportClock clock_ = systemNow;
     BoardFeed* feed_ = nullptr;
     bool reloadNeeded_ = true;
     std::int64_t shiftSeconds_ = BoardSettings{}.shiftSeconds;

@@ -15,6 +15,7 @@
 #include "cp1251_codec.h"
 #include "forecast_charts.h"
 #include "messages.h"
+#include "report_builds.h"
 #include "report_controls.h"
 #include "whole_number.h"
 
@@ -91,28 +92,7 @@ ForecastFilter TFormRES::readFilter() const {
 }
 
 void TFormRES::BitBtn1Click() {
-    const ForecastFilter filter = readFilter();
-    settings_ = ReadForecastSettings(filter);
-    const ForecastStatements statements = BuildForecastStatements(filter);
-    const QDate today = clock_().date();
-
-    frame_.SetReportName(kForecastReportName);
-    frame_.StartReportText();
-    frame_.AddReportTextLine(forecastTitleLine());
-    frame_.ClearReportTable();
-    frame_.DeclareReportColumns(forecastReportColumns());
-    run_ = {};
-    frame_.RunRowLoader(
-        [&](MysqlConnection* db, ReportTable& table) {
-            return LoadForecastRows(db, statements, settings_, today, run_, table);
-        },
-        ReportFrame::RowCounting::Counts);
-    for (const std::string& line : ForecastMonthLines(run_.plan)) {
-        frame_.AddReportTextLine(line);
-    }
-    for (const std::string& line : ForecastNoteLines(run_)) {
-        frame_.AddReportTextLine(line);
-    }
+    RunForecastReport(frame_, readFilter(), clock_().date(), settings_, run_);
     ShowMonthChart(*ChartMON->chart(), run_.plan, run_.batteries);
     ClearChart(*ChartBAT->chart());
 }

@@ -8,12 +8,14 @@
 #include <QPushButton>
 
 #include "filter_text.h"
+#include "report_builds.h"
 #include "report_controls.h"
 
 namespace orv::report {
 
 TFormCACC::TFormCACC(ReportFrame& frame)
-    : ReportWindow(frame.frameWidget(), "FormCACC", QStringLiteral("Емкость батареи"), QSize(330, 260)),
+    : ReportWindow(frame.frameWidget(), "FormCACC", QStringLiteral("Емкость батареи"),
+                   QSize(330, 260)),
       frame_(frame) {
     createControls();
 }
@@ -60,20 +62,7 @@ void TFormCACC::BitBtn1Click() {
     if (!filter) {
         return;
     }
-    frame_.ClearReportTable();
-    frame_.DeclareReportColumns(capacityReportColumns());
-    frame_.StartReportText();
-    frame_.AddReportTextLine(capacityTitleLine());
-    frame_.SetReportName(kCapacityReportName);
-
-    MysqlConnection& connection = frame_.reportDb();
-    const std::string statement = BuildCapacityStatement(
-        *filter, [&connection](std::string_view value) { return connection.escape(value); });
-    frame_.RunRowLoader(
-        [&statement](MysqlConnection* db, ReportTable& table) {
-            return LoadCaccRows(db, statement, table);
-        },
-        ReportFrame::RowCounting::LeavesCount);
+    RunCapacityReport(frame_, *filter);
 }
 
 }  // namespace orv::report

@@ -9,6 +9,7 @@
 
 #include "cp1251_codec.h"
 #include "filter_text.h"
+#include "report_builds.h"
 #include "report_controls.h"
 
 namespace orv::report {
@@ -80,22 +81,9 @@ void TFormKKB::BitBtn1Click() {
     if (!filter) {
         return;
     }
-    frame_.SetReportName(kBatteryReportName);
-    const BatteryReport report = BuildBatteryReport(*filter, clock_());
-    frame_.StartReportText();
-    for (const std::string& line : report.titleLines) {
-        frame_.AddReportTextLine(line);
+    if (const std::optional<QDate> cutOff = RunBatteryReport(frame_, *filter, clock_())) {
+        EditDAT->setText(cutOff->toString("dd.MM.yyyy"));
     }
-    frame_.ClearReportTable();
-    frame_.DeclareReportColumns(batteryReportColumns());
-    if (report.cutOffDate) {
-        EditDAT->setText(report.cutOffDate->toString("dd.MM.yyyy"));
-    }
-    frame_.RunRowLoader(
-        [&report](MysqlConnection* db, ReportTable& table) {
-            return LoadBatRows(db, report.statement, table);
-        },
-        ReportFrame::RowCounting::Counts);
 }
 
 }  // namespace orv::report

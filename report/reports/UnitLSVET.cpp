@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "report_builds.h"
 #include "report_controls.h"
 
 namespace orv::report {
@@ -17,7 +18,8 @@ const QDate kStoredDate(2013, 9, 6);
 }  // namespace
 
 TFormLSVET::TFormLSVET(ReportFrame& frame, ReportClock clock)
-    : ReportWindow(frame.frameWidget(), "FormLSVET", QStringLiteral(" Снятые светильники"), QSize(360, 230)),
+    : ReportWindow(frame.frameWidget(), "FormLSVET", QStringLiteral(" Снятые светильники"),
+                   QSize(360, 230)),
       frame_(frame),
       clock_(std::move(clock)) {
     createControls();
@@ -70,24 +72,10 @@ RemovedLampsFilter TFormLSVET::readFilter() const {
 }
 
 void TFormLSVET::BitBtn1Click() {
-    frame_.ClearReportTable();
-    frame_.DeclareReportColumns(removedLampsColumns());
-    frame_.SetReportName(kRemovedLampsReportName);
-    frame_.StartReportText();
-    frame_.AddReportTextLine(removedLampsTitleLine());
-
-    const RemovedLampsStatement built = BuildRemovedLampsStatement(readFilter());
+    const RemovedLampsStatement built = RunRemovedLampsReport(frame_, readFilter(), lamps_);
     MaskEdit1->setText(QString::fromStdString(built.fromTimeText));
     MaskEdit2->setText(QString::fromStdString(built.toTimeText));
     MaskEdit3->setText(QString::fromStdString(built.untilTimeText));
-
-    frame_.RunRowLoader(
-        [this, &built](MysqlConnection* db, ReportTable& table) {
-            LoadResult loaded = LoadLampEvents(db, built.statement, lamps_);
-            loaded.rowsAppended = ListRemovedLamps(lamps_, table);
-            return loaded;
-        },
-        ReportFrame::RowCounting::LeavesCount);
 }
 
 void TFormLSVET::BitBtn3Click() {

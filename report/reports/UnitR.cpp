@@ -18,6 +18,7 @@
 #include "event_report.h"
 #include "filter_text.h"
 #include "named_timer.h"
+#include "report_builds.h"
 #include "report_controls.h"
 
 namespace orv::report {
@@ -28,7 +29,8 @@ constexpr int kCountRefreshMs = 500;
 }  // namespace
 
 TFormRAP::TFormRAP(ReportFrame& frame)
-    : ReportWindow(frame.frameWidget(), "FormRAP", QStringLiteral("Отчёт события"), QSize(520, 420)),
+    : ReportWindow(frame.frameWidget(), "FormRAP", QStringLiteral("Отчёт события"),
+                   QSize(520, 420)),
       frame_(frame) {
     createControls();
 }
@@ -132,22 +134,9 @@ void TFormRAP::BuildEventReport() {
     if (!filter) {
         return;
     }
-    frame_.SetReportName(kEventReportName);
-    frame_.ClearReportTable();
-    frame_.StartReportText();
-    frame_.DeclareReportColumns(eventReportColumns());
-
-    MysqlConnection& connection = frame_.reportDb();
-    const EventStatement built = BuildEventStatement(
-        *filter, [&connection](std::string_view value) { return connection.escape(value); });
+    const EventStatement built = RunEventReport(frame_, *filter);
     MaskEdit1->setText(QString::fromStdString(built.startTimeText));
     MaskEdit2->setText(QString::fromStdString(built.endTimeText));
-
-    frame_.RunRowLoader(
-        [&built](MysqlConnection* db, ReportTable& table) {
-            return LoadEventRows(db, built.statement, table);
-        },
-        ReportFrame::RowCounting::Counts);
 }
 
 void TFormRAP::resizeEvent(QResizeEvent* event) {

@@ -7,20 +7,10 @@
 #include "cp1251_codec.h"
 #include "filter_text.h"
 #include "messages.h"
+#include "report_builds.h"
 #include "report_controls.h"
 
 namespace orv::report {
-namespace {
-
-// A typed text as a message repeats it: a long one is cut, so that the message fits the screen.
-QString shownTyped(const std::string& typed) {
-    constexpr int kShownCharacters = 60;
-    const QString text = cp1251::toQString(typed);
-    return text.size() > kShownCharacters ? text.left(kShownCharacters) + QStringLiteral("…")
-                                          : text;
-}
-
-}  // namespace
 
 TFormWORK::TFormWORK(ReportFrame& frame)
     : ReportWindow(frame.frameWidget(), "FormWORK", QStringLiteral(" Сотрудники"), QSize(300, 250)),
@@ -89,30 +79,10 @@ void TFormWORK::BitBtn1Click() {
     if (!filter) {
         return;
     }
-    MysqlConnection& connection = frame_.reportDb();
-    const auto built = BuildEmployeeStatement(
-        *filter, [&connection](std::string_view value) { return connection.escape(value); });
-    if (const auto* refused = std::get_if<NotAWholeNumber>(&built)) {
+    if (const std::optional<NotAWholeNumber> refused = RunEmployeeReport(frame_, *filter)) {
         // Refused before anything changes: the report shown so far stays.
-        showMessage(this,
-                    QStringLiteral("В фильтре «%1» должно быть целое число, а введено «%2».")
-                        .arg(QString::fromUtf8(refused->filterCaption.data(),
-                                               static_cast<int>(refused->filterCaption.size())),
-                             shownTyped(refused->typed)));
-        return;
+        showMessage(this, NotAWholeNumberMessage(*refused));
     }
-    const std::string& statement = std::get<std::string>(built);
-
-    frame_.ClearReportTable();
-    frame_.DeclareReportColumns(employeeReportColumns());
-    frame_.StartReportText();
-    frame_.AddReportTextLine(employeeTitleLine());
-    frame_.SetReportName(kEmployeeReportName);
-    frame_.RunRowLoader(
-        [&statement](MysqlConnection* db, ReportTable& table) {
-            return LoadWorkRows(db, statement, table);
-        },
-        ReportFrame::RowCounting::LeavesCount);
 }
 
 }  // namespace orv::report

@@ -120,9 +120,7 @@ bool BoardFeed::Reader::pinClock(const std::optional<std::string>& pinnedNow) {
     if (sessionClock && *sessionClock == pinnedNow) {
         return true;
     }
-    const bool pinned = db.execute(pinnedNow ? "SET timestamp = UNIX_TIMESTAMP('" +
-                                                   escapeForQuotes(*pinnedNow) + "')"
-                                             : std::string("SET timestamp = DEFAULT"));
+    const bool pinned = db.execute(SessionClockStatement(pinnedNow));
     if (pinned) {
         sessionClock = pinnedNow;
     } else {

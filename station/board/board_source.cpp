@@ -114,6 +114,11 @@ bool RegisterMayHaveChanged(const RegisterStamp& current, const RegisterStamp& a
            (atLastRead.changed && *atLastRead.changed >= atLastRead.now);
 }
 
+std::string SessionClockStatement(const std::optional<std::string>& pinnedNow) {
+    return pinnedNow ? "SET timestamp = UNIX_TIMESTAMP('" + escapeForQuotes(*pinnedNow) + "')"
+                     : std::string("SET timestamp = DEFAULT");
+}
+
 std::string RegisterStatement() {
     return "SELECT DATA_ID, TabNum, Famile, Name, Patron, Uch, Brig, WTEL, WTBNUM, NUMFIND, "
            "NUMCALL FROM worker";

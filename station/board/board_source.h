@@ -63,6 +63,9 @@ std::string NewEventsStatement(std::uint64_t lastEventId,
                                const std::vector<EventIdGaps::Range>& gaps = {});
 std::string RegisterChecksumStatement();
 std::string RegisterStatement();
+// Sets the session's clock to a moment, "yyyy-MM-dd HH:mm:ss" (for tests and benchmarks of
+// recorded stations), or back to the server's own one.
+std::string SessionClockStatement(const std::optional<std::string>& pinnedNow);
 
 // How many record numbers below the highest a load reads to find the rows of transactions still
 // open then.
