@@ -55,8 +55,9 @@ std::variant<BuiltReport, ExportOutcome> buildBoard(MysqlConnection& db,
     if (!source.Load(request.board.lookBackSeconds)) {
         return statementFailed(source.errorNumber(), source.errorText());
     }
+    const LampsOutList out = source.lamps().ListLampsOut();
     const std::vector<BoardLine> lines =
-        BoardLines(source.lamps(), source.holders(), source.serverNow(), request.board);
+        BoardLines(out, source.holders(), source.serverNow(), request.board);
     BuiltReport built;
     built.name = kBoardReportName;
     DeclareReportColumns(built.table, boardColumns());
