@@ -2,7 +2,9 @@
 
 #include <QString>
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "report_table.h"
 #include "xml_spreadsheet.h"
@@ -19,5 +21,11 @@ void WriteSpreadsheet(const ReportTable& table, const QString& fileName, QWidget
 // "Сохранить .xls": asks for the file name, then writes the table in the spreadsheet layout of
 // the report called `reportName`. Nothing happens when the user cancels.
 void SaveTableAsSpreadsheet(QWidget* parent, const ReportTable& table, std::string_view reportName);
+
+// "Сохранить .xlsx...": asks for the file name, then writes the table and the notes above it
+// (Windows-1251 lines) as the workbook of the report called `reportName` (see WriteXlsxWorkbook);
+// when that fails, the user is told as for the spreadsheet. Nothing happens when the user cancels.
+void SaveTableAsXlsx(QWidget* parent, const ReportTable& table,
+                     const std::vector<std::string>& notes, std::string_view reportName);
 
 }  // namespace orv::report

@@ -48,6 +48,7 @@ class TFormNOW : public ReportWindow {
     // Asks for a refresh; the board shows its outcome when it arrives.
     void BitBtn1Click();
     void BitBtn2Click();
+    void BitBtnXLSXClick();
     void TimerNOWTimer();
     void LViewNOWColumnClick(int column);
     void Print1Click();
@@ -74,6 +75,7 @@ class TFormNOW : public ReportWindow {
     void createControls();
     void createMenu();
     TablePrintout printout() const;
+    QStringList notes() const;
     TablePrintout rollCall(ReportTable& table, QAbstractItemModel& model) const;
     void printRollCall(bool toPdf);
     void createTable();
@@ -117,6 +119,7 @@ class TFormNOW : public ReportWindow {
     QPushButton* BitBtn1 = nullptr;
     QLineEdit* EditUPD = nullptr;
     QPushButton* BitBtn2 = nullptr;
+    QPushButton* BitBtnXLSX = nullptr;
     QPushButton* BitBtnROLL = nullptr;
     QListWidget* ListUCH = nullptr;
     QLabel* LabelMARK = nullptr;
