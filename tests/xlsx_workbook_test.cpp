@@ -6,10 +6,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -30,12 +27,16 @@
 #include "forecast_report.h"
 #include "removed_lamps.h"
 #include "report_table.h"
+#include "xlsx_read.h"
 #include "xlsx_workbook.h"
 
 namespace orv::report {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ReadSheet;
+using test::ReadWorkbook;
+using test::readWorkbooks;
 
 // Test texts are written in UTF-8 and handed over as the Windows-1251 bytes the program holds.
 std::string cp(std::string_view utf8) {
@@ -65,90 +66,6 @@ ReportTable tableOf(const std::vector<const char*>& captions,
         table.rows.push_back({std::to_string(++number), cpLines(texts)});
     }
     return table;
-}
-
-// Each cell as openpyxl reads it: "n:" a number, "d:" a date and "t:" a time of day (each with
-// "|" and its display format), "s:" a text, "" no cell at all.
-constexpr const char* kReadWorkbooks = R"(
-import datetime, json, sys, openpyxl
-
-def cell(c):
-    v = c.value
-    if v is None:
-        return ""
-    if isinstance(v, datetime.datetime):
-        return "d:" + v.strftime("%d.%m.%Y %H:%M:%S") + "|" + c.number_format
-    if isinstance(v, datetime.time):
-        return "t:" + v.strftime("%H:%M:%S") + "|" + c.number_format
-    if isinstance(v, bool) or not isinstance(v, (int, float)):
-        return "s:" + str(v)
-    return "n:" + (str(int(v)) if float(v).is_integer() else repr(v))
-
-books = {}
-for name in sys.argv[1:]:
-    book = openpyxl.load_workbook(name)
-    books[name] = [{
-        "name": s.title,
-        "freeze": s.freeze_panes or "",
-        "filter": s.auto_filter.ref or "",
-        "rows": [[cell(c) for c in row] for row in s.iter_rows()],
-        "bold": [bool(c.font.b) for row in s.iter_rows(max_row=1) for c in row],
-        "widths": {k: d.width for k, d in s.column_dimensions.items()},
-    } for s in book.worksheets]
-print(json.dumps(books, ensure_ascii=False))
-)";
-
-struct ReadSheet {
-    QString name;
-    QString freeze;
-    QString filter;
-    QList<QStringList> rows;
-    QList<bool> headerBold;
-    QJsonObject widths;
-};
-using ReadWorkbook = std::vector<ReadSheet>;
-
-QString debianPython() {
-    // Debian's interpreter, which has Debian's openpyxl, whatever else PATH offers first.
-    return QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-}
-
-ReadSheet readSheet(const QJsonObject& sheet) {
-    ReadSheet read{
-        sheet["name"].toString(),  sheet["freeze"].toString(), sheet["filter"].toString(), {}, {},
-        sheet["widths"].toObject()};
-    for (const QJsonValue& row : sheet["rows"].toArray()) {
-        QStringList cells;
-        for (const QJsonValue& cell : row.toArray()) {
-            cells << cell.toString();
-        }
-        read.rows << cells;
-    }
-    for (const QJsonValue& bold : sheet["bold"].toArray()) {
-        read.headerBold << bold.toBool();
-    }
-    return read;
-}
-
-// The workbooks, in the order given; a file that openpyxl cannot open fails the test.
-std::vector<ReadWorkbook> readWorkbooks(const std::vector<fs::path>& files) {
-    QStringList arguments{"-c", kReadWorkbooks};
-    for (const fs::path& file : files) {
-        arguments << QString::fromStdString(file.string());
-    }
-    QProcess python;
-    python.start(debianPython(), arguments);
-    EXPECT_TRUE(python.waitForFinished(120'000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    const QJsonObject books = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-    std::vector<ReadWorkbook> read;
-    for (const fs::path& file : files) {
-        ReadWorkbook& book = read.emplace_back();
-        for (const QJsonValue& sheet : books[QString::fromStdString(file.string())].toArray()) {
-            book.push_back(readSheet(sheet.toObject()));
-        }
-    }
-    return read;
 }
 
 std::string contents(const fs::path& path) {
