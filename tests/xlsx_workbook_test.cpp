@@ -7,10 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +31,7 @@
 #include "report_table.h"
 #include "xlsx_read.h"
 #include "xlsx_workbook.h"
+#include "zip_parts.h"
 
 namespace orv::report {
 namespace {
@@ -349,6 +352,60 @@ TEST_F(XlsxWorkbook, ALinkIsFollowedAndKept) {
     EXPECT_EQ(readWorkbooks({path("real/report.xlsx")}).front().front().rows.back(),
               QStringList{"s:0101"});
     EXPECT_EQ(filesIn(path("real")), std::vector<std::string>{"report.xlsx"});
+}
+
+// The check that stands between a workbook cut short in libxlsxwriter's scratch files and the
+// file's name: packages rewritten by Python's zipfile, whole, cut and damaged.
+constexpr const char* kRepack = R"(
+import sys, zipfile
+source, target, how = sys.argv[1:4]
+method = zipfile.ZIP_STORED if how.startswith("stored") else zipfile.ZIP_DEFLATED
+with zipfile.ZipFile(source) as old, zipfile.ZipFile(target, "w", method) as new:
+    for member in old.infolist():
+        data = old.read(member.filename)
+        if how == "cut" and member.filename == "xl/worksheets/sheet1.xml":
+            data = data[:len(data) // 2] + b"</row></sheetData>"
+        new.writestr(member.filename, data)
+)";
+
+TEST_F(XlsxWorkbook, APackageIsWholeOnlyWithEveryPartWholeAndUnchanged) {
+    const fs::path written = path("written.xlsx");
+    ASSERT_TRUE(
+        WriteXlsxWorkbook(reportCases().front().table, {cp("Создан")}, kEventReportName, written));
+    const auto repack = [&](const std::string& how) {
+        const fs::path target = path(how + ".xlsx");
+        QProcess python;
+        python.start(QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3",
+                     {"-c", kRepack, QString::fromStdString(written.string()),
+                      QString::fromStdString(target.string()), QString::fromStdString(how)});
+        EXPECT_TRUE(python.waitForFinished(60'000));
+        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        return target;
+    };
+    // A byte of the stored sheet changed after the package was made: its checksum no longer fits.
+    const fs::path changed = repack("stored-changed");
+    std::string bytes = contents(changed);
+    const std::size_t lamp = bytes.find("0101");
+    ASSERT_NE(lamp, std::string::npos);
+    bytes[lamp] = '9';
+    std::ofstream(changed, std::ios::binary | std::ios::trunc) << bytes;
+    std::ofstream(path("text.xlsx"), std::ios::binary) << "not a zip file at all";
+
+    const struct {
+        fs::path package;
+        bool whole;
+    } cases[] = {
+        {written, true},
+        {repack("stored"), true},
+        {repack("deflated"), true},
+        {repack("cut"), false},
+        {changed, false},
+        {path("text.xlsx"), false},
+        {path("missing.xlsx"), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ZipXmlPartsAreWhole(c.package), c.whole) << c.package.filename();
+    }
 }
 
 }  // namespace
