@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "cp1251_codec.h"
 #include "whole_number.h"
 
 namespace orv::report {
@@ -20,6 +21,13 @@ bool isBlank(char c) {
 }
 
 }  // namespace
+
+bool SheetCarriesByte(unsigned char byte) {
+    if (byte < 0x20) {
+        return byte == '\t' || byte == '\n' || byte == '\r';
+    }
+    return cp1251::isAssigned(byte);
+}
 
 std::optional<std::chrono::year_month_day> ReadSheetDate(std::string_view text) {
     constexpr std::string_view kForm = "0000-00-00";

@@ -9,6 +9,11 @@
 // and the ".xlsx" read them the same way, so that a cell is a date or a time in both or in none.
 namespace orv::report {
 
+// What a cell of either file can hold (XML 1.0 content): of the controls only tab, line feed and
+// carriage return, and of the upper half only the bytes Windows-1251 assigns a character to. The
+// writers drop the other bytes.
+bool SheetCarriesByte(unsigned char byte);
+
 // YYYY-MM-DD naming a day of the calendar (what the database returns for a DATE) that a
 // spreadsheet can hold: its days start at 1900-01-01, and a date before that makes Excel refuse
 // the whole file. The database takes years from 0000 on. Nothing for any other text.

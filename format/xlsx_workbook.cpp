@@ -72,8 +72,19 @@ SheetCellKind kindOf(const SheetLayoutArray& kinds, std::size_t exportedColumn) 
                                          : SheetCellKind::Text;
 }
 
+// The bytes a cell cannot carry are dropped, as the ".xls" drops them.
 std::string utf8Cell(std::string_view text) {
-    return cp1251::toUtf8(text.substr(0, kLongestCellText));
+    std::string carried;
+    carried.reserve(std::min(text.size(), kLongestCellText));
+    for (const char c : text) {
+        if (carried.size() == kLongestCellText) {
+            break;
+        }
+        if (SheetCarriesByte(static_cast<unsigned char>(c))) {
+            carried += c;
+        }
+    }
+    return cp1251::toUtf8(carried);
 }
 
 lxw_error writeText(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, std::string_view text,

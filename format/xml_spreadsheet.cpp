@@ -89,15 +89,6 @@ const std::string& sheetName() {
     return name;
 }
 
-// What XML 1.0 content can hold: of the controls only tab, line feed and carriage return, and
-// of the upper half only the bytes Windows-1251 assigns a character to.
-bool carriesInXml(unsigned char byte) {
-    if (byte < 0x20) {
-        return byte == '\t' || byte == '\n' || byte == '\r';
-    }
-    return cp1251::isAssigned(byte);
-}
-
 void put(std::ostream& out, std::string_view text) {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
@@ -208,7 +199,7 @@ std::string EncodeSheetText(std::string_view text) {
                 escaped += "&amp;";
                 break;
             default:
-                if (carriesInXml(static_cast<unsigned char>(c))) {
+                if (SheetCarriesByte(static_cast<unsigned char>(c))) {
                     escaped += c;
                 }
                 break;

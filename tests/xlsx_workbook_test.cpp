@@ -172,11 +172,19 @@ std::vector<ReportCase> reportCases() {
                  {{"0101", "Ni-Cd", "2011-01-31", "12", "85.5", "-1.2", "310", "сейчас"}}),
          {{"s:0101", "s:Ni-Cd", date("31.01.2011"), "n:12", "s:85.5", "s:-1.2", "n:310",
            "s:сейчас"}}},
+        // Bytes that no cell can hold (controls but tab and line breaks, 0x98) are dropped.
         {"",
          "Отчёт",
-         "A1:B2",
-         tableOf({"Дата", "Число"}, {{"2013-05-01", "10"}}),
-         {{"s:2013-05-01", "s:10"}}},
+         "A1:B3",
+         [] {
+             ReportTable table = tableOf({"Дата", "Число"}, {{"2013-05-01", "10"}});
+             table.rows.push_back({"2", std::vector<std::string>{"a\x01"
+                                                                 "b\tc\x98"
+                                                                 "d",
+                                                                 "1\n2"}});
+             return table;
+         }(),
+         {{"s:2013-05-01", "s:10"}, {"s:ab\tcd", "s:1\n2"}}},
     };
 }
 
