@@ -270,8 +270,8 @@ std::optional<fs::path> createTemporaryBeside(const fs::path& target) {
     std::mt19937_64 random(seed());
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
         fs::path candidate = target;
-        candidate.replace_filename("." + target.filename().string() + "." +
-                                   std::to_string(random() % 1000000000) + ".tmp");
+        // Short whatever the file's name, which may take all the length a name can have.
+        candidate.replace_filename(".xlsx-" + std::to_string(random() % 1000000000) + ".tmp");
         const int descriptor =
             ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor >= 0) {

@@ -349,6 +349,14 @@ TEST_F(XlsxWorkbook, ATableWithoutRowsWritesNothing) {
     EXPECT_FALSE(fs::exists(path("new.xlsx")));
 }
 
+// The temporary name beside the file is short, whatever the file's own name.
+TEST_F(XlsxWorkbook, ANameOfTheLongestLengthAFolderTakesIsWritten) {
+    const std::string name = std::string(250, 'n') + ".xlsx";
+    ASSERT_TRUE(
+        WriteXlsxWorkbook(tableOf({"Инд.номер"}, {{"0101"}}), {}, kBatteryReportName, path(name)));
+    EXPECT_EQ(filesIn(path("")), std::vector<std::string>{name});
+}
+
 // The name of a link: the file it points to takes the workbook, and the link stays a link.
 TEST_F(XlsxWorkbook, ALinkIsFollowedAndKept) {
     fs::create_directory(path("real"));
