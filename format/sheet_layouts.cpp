@@ -83,20 +83,31 @@ constexpr SheetLayout kLayouts[] = {
     {"sRES", kBatteryLife},
 };
 
-}  // namespace
-
-void FillSheetLayout(std::string_view reportName) {
+void fillLayout(std::string_view reportName, SheetLayoutArray& kinds, SheetLayoutArray& widths) {
     for (const SheetLayout& layout : kLayouts) {
         if (layout.reportName != reportName) {
             continue;
         }
         std::size_t column = 0;
         for (const SheetColumn& entry : layout.columns) {
-            ColumnKind[column] = static_cast<std::int32_t>(entry.kind);
-            SheetColumnWidth[column] = entry.width;
+            kinds[column] = static_cast<std::int32_t>(entry.kind);
+            widths[column] = entry.width;
             ++column;
         }
     }
+}
+
+}  // namespace
+
+void FillSheetLayout(std::string_view reportName) {
+    fillLayout(reportName, ColumnKind, SheetColumnWidth);
+}
+
+SheetLayoutArray SheetCellKinds(std::string_view reportName) {
+    SheetLayoutArray kinds{};
+    SheetLayoutArray widths{};
+    fillLayout(reportName, kinds, widths);
+    return kinds;
 }
 
 void ClearSheetLayout() {

@@ -34,4 +34,8 @@ void FillSheetLayout(std::string_view reportName);
 
 void ClearSheetLayout();
 
+// The cell kinds of the report called `reportName`, as FillSheetLayout would write them into
+// ColumnKind, without touching the layout of the next file: all Text for any other name.
+SheetLayoutArray SheetCellKinds(std::string_view reportName);
+
 }  // namespace orv::report

@@ -1,11 +1,11 @@
 #include "xml_spreadsheet.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <system_error>
 
 #include "cp1251_codec.h"
+#include "sheet_cells.h"
 #include "whole_number.h"
 
 namespace orv::report {
@@ -89,15 +89,6 @@ const std::string& sheetName() {
     return name;
 }
 
-// What XML 1.0 content can hold: of the controls only tab, line feed and carriage return, and
-// of the upper half only the bytes Windows-1251 assigns a character to.
-bool carriesInXml(unsigned char byte) {
-    if (byte < 0x20) {
-        return byte == '\t' || byte == '\n' || byte == '\r';
-    }
-    return cp1251::isAssigned(byte);
-}
-
 void put(std::ostream& out, std::string_view text) {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
@@ -118,66 +109,8 @@ void appendNumberCell(std::string& line, std::string_view text) {
     line += kCellEnd;
 }
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// YYYY-MM-DD naming a day of the calendar (what the database returns for a DATE) that a
-// spreadsheet can hold: its days start at 1900-01-01, and a DateTime before that makes Excel
-// refuse the whole file. The database takes years from 0000 on.
-constexpr int kFirstSheetYear = 1900;
-bool isSheetDate(std::string_view text) {
-    constexpr std::string_view kForm = "0000-00-00";
-    if (text.size() != kForm.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < kForm.size(); ++i) {
-        if (kForm[i] == '-' ? text[i] != '-' : !isDigit(text[i])) {
-            return false;
-        }
-    }
-    auto field = [&](std::size_t from, std::size_t length) {
-        return static_cast<int>(leadingWholeNumber(text.substr(from, length)));
-    };
-    const std::chrono::year_month_day day{std::chrono::year(field(0, 4)),
-                                          std::chrono::month(static_cast<unsigned>(field(5, 2))),
-                                          std::chrono::day(static_cast<unsigned>(field(8, 2)))};
-    return day.ok() && day.year() >= std::chrono::year(kFirstSheetYear);
-}
-
-struct TimeOfDay {
-    std::int64_t hour = 0;
-    std::int64_t minute = 0;
-    std::int64_t second = 0;
-};
-
-// Hour, minute and an optional second, separated by "-", ":", "." or blanks, as in 08:05:03 or
-// 8:5; nothing when the text does not begin with an hour and a minute of a day.
-std::optional<TimeOfDay> readTimeOfDay(std::string_view text) {
-    std::string spaced(text);
-    std::replace_if(
-        spaced.begin(), spaced.end(), [](char c) { return c == '-' || c == ':' || c == '.'; }, ' ');
-    std::int64_t parts[3] = {0, 0, 0};
-    std::size_t read = 0;
-    for (std::size_t at = 0; read < 3; ++read) {
-        const ScannedNumber number = scanWholeNumber(spaced, at);
-        if (!number.hasDigits) {
-            break;
-        }
-        parts[read] = number.value;
-        at = number.end;
-    }
-    const TimeOfDay time{parts[0], parts[1], parts[2]};
-    const bool inDay = time.hour >= 0 && time.hour < 24 && time.minute >= 0 && time.minute < 60 &&
-                       time.second >= 0 && time.second < 60;
-    if (read < 2 || !inDay) {
-        return std::nullopt;
-    }
-    return time;
-}
-
 void appendDateCell(std::string& line, std::string_view text) {
-    if (!isSheetDate(text)) {
+    if (!ReadSheetDate(text)) {
         appendStringCell(line, {}, text);
         return;
     }
@@ -189,7 +122,7 @@ void appendDateCell(std::string& line, std::string_view text) {
 
 // A time of day is a DateTime on the spreadsheet's day zero, 1899-12-31.
 void appendTimeCell(std::string& line, std::string_view text) {
-    const std::optional<TimeOfDay> time = readTimeOfDay(text);
+    const std::optional<SheetTimeOfDay> time = ReadSheetTimeOfDay(text);
     if (!time) {
         appendStringCell(line, {}, text);
         return;
@@ -266,7 +199,7 @@ std::string EncodeSheetText(std::string_view text) {
                 escaped += "&amp;";
                 break;
             default:
-                if (carriesInXml(static_cast<unsigned char>(c))) {
+                if (SheetCarriesByte(static_cast<unsigned char>(c))) {
                     escaped += c;
                 }
                 break;

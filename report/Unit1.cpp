@@ -125,6 +125,7 @@ void TForm1::createMenu() {
     addItem(file, "N4", QStringLiteral("Просмотр"), &TForm1::N4Click, Qt::Key_F3);
     addItem(file, "Excell1", QStringLiteral("Сохранить .xls"), &TForm1::Excell1Click,
             QKeySequence::Save);
+    addItem(file, "Xlsx1", QStringLiteral("Сохранить .xlsx..."), &TForm1::Xlsx1Click);
     addItem(file, "Print1", QStringLiteral("Печать..."), &TForm1::Print1Click, QKeySequence::Print);
     addItem(file, "Pdf1", QStringLiteral("Сохранить PDF..."), &TForm1::Pdf1Click);
     QMenu* tools = menuBar()->addMenu(QStringLiteral("Инструменты"));
@@ -273,6 +274,11 @@ void TForm1::ViewTextReport() {
 // Saves whatever the table shows, in the spreadsheet layout of the report that built it.
 void TForm1::Excell1Click() {
     SaveTableAsSpreadsheet(this, table_, reportName_, systemTime(clock_()));
+}
+
+// The workbook carries the notes above the table on a sheet of their own.
+void TForm1::Xlsx1Click() {
+    SaveTableAsXlsx(this, table_, reportTextLines(), reportName_);
 }
 
 void TForm1::Print1Click() {

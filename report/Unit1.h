@@ -89,6 +89,7 @@ class TForm1 : public QMainWindow, public ReportFrame {
     void N4Click();
     void ViewTextReport();
     void Excell1Click();
+    void Xlsx1Click();
     void Print1Click();
     void Pdf1Click();
     void N3Click();

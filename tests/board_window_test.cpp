@@ -34,6 +34,7 @@
 #include "test_server.h"
 #include "texts_fit.h"
 #include "window_lookup.h"
+#include "xlsx_read.h"
 
 namespace orv::report {
 namespace {
@@ -284,6 +285,39 @@ TEST_F(Board, SavesTheBoardAsASpreadsheet) {
     EXPECT_TRUE(text.contains(QStringLiteral("Инд.номер")));
     EXPECT_TRUE(text.contains(QStringLiteral("Сидоров")));
     EXPECT_EQ(text.count("<Row"), 6);
+}
+
+// The .xlsx button beside the .xls one, none of the buttons over another: the board's rows in
+// the order shown, and what the board shows above them, its counts and refresh, as its notes.
+TEST_F(Board, SavesTheBoardAsAnXlsxWorkbookWithItsCounts) {
+    open();
+    auto& button = control<QPushButton>(&board(), "BitBtnXLSX");
+    EXPECT_EQ(button.text(), QStringLiteral("Сохранить .xlsx..."));
+    const QList<QPushButton*> buttons = board().findChildren<QPushButton*>();
+    for (const QPushButton* one : buttons) {
+        for (const QPushButton* other : buttons) {
+            EXPECT_TRUE(one == other || !one->geometry().intersects(other->geometry()))
+                << one->objectName().toStdString() << " over " << other->objectName().toStdString();
+        }
+    }
+    QTemporaryDir folder;
+    const QString file = folder.filePath("board.xlsx");
+    recorder.fileNames.push_back(file);
+    button.click();
+    ASSERT_EQ(messages(), "");
+
+    const test::ReadWorkbook book = test::readWorkbooks({file.toStdString()}).front();
+    ASSERT_EQ(book.size(), 2u);
+    EXPECT_EQ(book[0].name, QStringLiteral("В шахте"));
+    ASSERT_EQ(book[0].rows.size(), 6);
+    EXPECT_EQ(book[0].rows[0][0], QStringLiteral("s:Инд.номер"));
+    QStringList lamps;
+    for (const QStringList& row : book[0].rows.mid(1)) {
+        lamps << row[0];
+    }
+    EXPECT_EQ(lamps, (QStringList{"s:0008", "s:0003", "s:0002", "s:0001", "s:0007"}));
+    EXPECT_EQ(book[1].rows, (QList<QStringList>{{QStringLiteral("s:В шахте: 5, Задержались: 2")},
+                                                {QStringLiteral("s:Обновлено 14:30:00")}}));
 }
 
 TEST_F(Board, ShowsItsHeadersAndRowsWholeAndKeepsAWidthTheUserDragged) {

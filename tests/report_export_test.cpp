@@ -31,6 +31,7 @@
 #include "test_server.h"
 #include "text_report.h"
 #include "window_lookup.h"
+#include "xlsx_read.h"
 
 namespace orv::report {
 namespace {
@@ -91,11 +92,13 @@ class ExportMatchesWindow : public ::testing::Test {
     TFormNOW& board() { return ownedWindow<TFormNOW>(&form, "FormNOW"); }
     QString path(const QString& name) const { return folder.filePath(name); }
 
-    // The main window's file commands into the folder: "Сохранить .xls", "Сохранить PDF..." and
-    // the text report with its notes.
+    // The main window's file commands into the folder: "Сохранить .xls", "Сохранить .xlsx...",
+    // "Сохранить PDF..." and the text report with its notes.
     void saveFromMainWindow() {
         recorder.fileNames = {path("window.xls")};
         form.findChild<QAction*>("Excell1")->trigger();
+        recorder.fileNames = {path("window.xlsx")};
+        form.findChild<QAction*>("Xlsx1")->trigger();
         recorder.fileNames = {path("window.pdf")};
         form.findChild<QAction*>("Pdf1")->trigger();
         control<QCheckBox>(&form, "CheckREM").setChecked(true);
@@ -121,7 +124,10 @@ class ExportMatchesWindow : public ::testing::Test {
             exportAs(arguments, format.toLatin1().constData());
             const QString window = path("window." + format);
             const QString exported = path("export." + format);
-            if (format == QLatin1String("pdf")) {
+            if (format == QLatin1String("xlsx")) {
+                // A workbook's zip carries the moment it was made: it is compared as read.
+                expectSameWorkbooks(window, exported);
+            } else if (format == QLatin1String("pdf")) {
                 const QStringList expected = pdfWords(window);
                 const QStringList written = pdfWords(exported);
                 EXPECT_EQ(written.size(), expected.size());
@@ -136,6 +142,24 @@ class ExportMatchesWindow : public ::testing::Test {
                     << expected.left(800).toStdString() << "\nexport:\n"
                     << contentsOf(exported).left(800).toStdString();
             }
+        }
+    }
+
+    static void expectSameWorkbooks(const QString& window, const QString& exported) {
+        const std::vector<test::ReadWorkbook> read =
+            test::readWorkbooks({window.toStdString(), exported.toStdString()});
+        ASSERT_EQ(read.size(), 2U);
+        const test::ReadWorkbook& expected = read[0];
+        const test::ReadWorkbook& written = read[1];
+        ASSERT_FALSE(expected.empty());
+        ASSERT_FALSE(expected.front().rows.isEmpty());
+        ASSERT_EQ(written.size(), expected.size());
+        for (std::size_t sheet = 0; sheet < expected.size(); ++sheet) {
+            SCOPED_TRACE(expected[sheet].name.toStdString());
+            EXPECT_EQ(written[sheet].name, expected[sheet].name);
+            EXPECT_EQ(written[sheet].freeze, expected[sheet].freeze);
+            EXPECT_EQ(written[sheet].filter, expected[sheet].filter);
+            EXPECT_EQ(written[sheet].rows, expected[sheet].rows);
         }
     }
 
@@ -253,7 +277,7 @@ TEST_F(ExportMatchesWindow, WritesTheFilesTheWindowsSave) {
         ASSERT_FALSE(form.reportTable().rows.empty());
         saveFromMainWindow();
         ASSERT_EQ(messages(), "");
-        expectSameFiles(c.arguments, {"xls", "txt", "pdf"});
+        expectSameFiles(c.arguments, {"xls", "xlsx", "txt", "pdf"});
     }
 }
 
@@ -265,10 +289,12 @@ TEST_F(ExportMatchesWindow, WritesTheBoardTheWindowSaves) {
     ASSERT_FALSE(board().boardTable().rows.empty());
     recorder.fileNames = {path("window.xls")};
     click(board(), "BitBtn2");
+    recorder.fileNames = {path("window.xlsx")};
+    click(board(), "BitBtnXLSX");
     recorder.fileNames = {path("window.pdf")};
     board().findChild<QAction*>("Pdf1")->trigger();
     ASSERT_EQ(messages(), "");
-    expectSameFiles({"board", "--shift", "04:00"}, {"xls", "pdf"});
+    expectSameFiles({"board", "--shift", "04:00"}, {"xls", "xlsx", "pdf"});
     // The text file carries the board's counts and time above its rows.
     exportAs({"board", "--shift", "04:00"}, "txt");
     const QStringList lines =

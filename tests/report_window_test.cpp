@@ -2,6 +2,7 @@
 // test server, as a user would use them.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
@@ -26,6 +27,7 @@
 #include "test_server.h"
 #include "text_viewer.h"
 #include "window_lookup.h"
+#include "xlsx_read.h"
 
 namespace orv::report {
 namespace {
@@ -202,6 +204,34 @@ TEST_F(ReportWindow, TheEventReportShowsEveryEventWithItsCodeAndText) {
             .match(notes.front())
             .hasMatch())
         << notes.front().toStdString();
+}
+
+// "Сохранить .xlsx..." right after "Сохранить .xls": the report's table on a sheet named after
+// it, and the notes shown above the table on a second sheet.
+TEST_F(ReportWindow, TheXlsxItemSavesTheTableAndItsNotes) {
+    auto* item = form.findChild<QAction*>("Xlsx1");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("Сохранить .xlsx..."));
+    connectForm();
+    buildEvents();
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("события.xlsx"));
+    recorder.fileNames = {file};
+    item->trigger();
+    ASSERT_TRUE(recorder.shown.empty()) << recorder.texts().join(" | ").toStdString();
+    ASSERT_EQ(recorder.fileRequests.size(), 1u);
+    EXPECT_EQ(recorder.fileRequests.front().filter, "xlsx (*.xlsx)");
+    EXPECT_EQ(recorder.fileRequests.front().defaultSuffix, "xlsx");
+
+    const test::ReadWorkbook book = test::readWorkbooks({file.toStdString()}).front();
+    ASSERT_EQ(book.size(), 2u);
+    EXPECT_EQ(book[0].name, QStringLiteral("События"));
+    ASSERT_EQ(book[0].rows.size(), 5);
+    EXPECT_EQ(book[0].rows[0].mid(0, 3), (QStringList{"s:Дата", "s:Время", "s:Инд.номер"}));
+    EXPECT_EQ(book[0].rows[1].mid(2, 3), (QStringList{"s:0101", "s:3009", "s:СНЯТИЕ"}));
+    EXPECT_EQ(book[1].name, QStringLiteral("Примечания"));
+    const QString notes = control<QPlainTextEdit>(&form, "Memo1").toPlainText();
+    EXPECT_EQ(book[1].rows, (QList<QStringList>{{"s:" + notes}}));
 }
 
 TEST_F(ReportWindow, ALampNumberWithQuotesFindsOnlyThatLamp) {

@@ -10,15 +10,14 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
 
 #include "Unit1.h"
 #include "UnitR.h"
+#include "calc_csv.h"
 #include "cp1251_codec.h"
 #include "messages.h"
 #include "report_table.h"
@@ -33,41 +32,10 @@ namespace orv::report {
 namespace {
 
 using orv::control;
-using Csv = QList<QStringList>;
+using test::Csv;
 
 std::string cp(const char* utf8) {
     return cp1251::fromUtf8(utf8).value();
-}
-
-// One CSV line as Calc writes it: fields separated by commas, quoted when they hold one.
-QStringList splitCsvLine(const QString& line) {
-    QStringList fields{QString()};
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (c == '"') {
-            if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
-                fields.back() += '"';
-                ++i;
-            } else {
-                quoted = !quoted;
-            }
-        } else if (c == ',' && !quoted) {
-            fields << QString();
-        } else {
-            fields.back() += c;
-        }
-    }
-    return fields;
-}
-
-QString sofficeProgram() {
-    for (const char* name : {"soffice", "libreoffice"}) {
-        if (QString found = QStandardPaths::findExecutable(name); !found.isEmpty()) {
-            return found;
-        }
-    }
-    return {};
 }
 
 class SpreadsheetInCalc : public ::testing::Test {
@@ -77,47 +45,7 @@ class SpreadsheetInCalc : public ::testing::Test {
         ClearSheetLayout();
     }
 
-    // Converts a saved workbook with a profile of this test's own, so that no user's settings or
-    // running office take part; the locale is fixed so that dates read the same everywhere.
-    Csv openInCalc(const QString& workbook) {
-        const QString program = sofficeProgram();
-        if (program.isEmpty()) {
-            ADD_FAILURE() << "LibreOffice Calc (soffice) is not installed: run scripts/setup";
-            return {};
-        }
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("LC_ALL", "C.UTF-8");
-        environment.insert("LANG", "C.UTF-8");
-        environment.insert("HOME", folder.filePath("home"));
-        QProcess calc;
-        calc.setProcessEnvironment(environment);
-        calc.setProcessChannelMode(QProcess::MergedChannels);
-        calc.start(program,
-                   {"--headless", "--norestore", "--nolockcheck",
-                    "-env:UserInstallation=file://" + folder.filePath("profile"), "--convert-to",
-                    "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true", "--outdir",
-                    folder.filePath("csv"), workbook});
-        const bool finished = calc.waitForFinished(240'000);
-        const QString said = QString::fromUtf8(calc.readAll());
-        if (!finished) {
-            calc.kill();
-            calc.waitForFinished();
-        }
-        EXPECT_TRUE(finished && calc.exitCode() == 0) << said.toStdString();
-
-        QFile csv(folder.filePath("csv/" + QFileInfo(workbook).completeBaseName() + ".csv"));
-        if (!csv.open(QIODevice::ReadOnly)) {
-            ADD_FAILURE() << "Calc wrote no CSV: " << said.toStdString();
-            return {};
-        }
-        Csv rows;
-        for (const QString& line : QString::fromUtf8(csv.readAll()).split('\n')) {
-            if (!line.isEmpty()) {
-                rows << splitCsvLine(line);
-            }
-        }
-        return rows;
-    }
+    Csv openInCalc(const QString& workbook) { return test::openInCalc(workbook, folder.path()); }
 
     QTemporaryDir folder;
     MessageRecorder recorder;
@@ -176,9 +104,10 @@ TEST_F(EventReportInCalc, TheSaveItemFollowsTheViewItemAndAsksForAnXlsName) {
     });
     ASSERT_NE(fileMenu, menus.end());
     const QList<QAction*> items = qobject_cast<QMenu*>(*fileMenu)->actions();
-    ASSERT_EQ(items.size(), 4);  // then "Печать..." and "Сохранить PDF..."
+    ASSERT_EQ(items.size(), 5);  // then "Печать..." and "Сохранить PDF..."
     EXPECT_EQ(items[0]->objectName(), "N4");
     EXPECT_EQ(items[1], &item);
+    EXPECT_EQ(items[2]->objectName(), "Xlsx1");
 
     // Before any report: the dialog is shown, the writer finds no rows, nothing is written.
     const QString file = folder.filePath("nothing.xls");

@@ -158,8 +158,8 @@ class UnwritablePlaces : public ::testing::Test {
     TForm1 form;
 };
 
-// The spreadsheet writer removes an earlier file of the name when it fails; a PDF is written
-// beside it and leaves it as it was.
+// The spreadsheet writer removes an earlier file of the name when it fails; a PDF and an .xlsx
+// are written beside it and leave it as it was.
 TEST_F(UnwritablePlaces, ASpreadsheetOrPdfOnAFullFilesystemIsToldOnceAndLeavesNoFile) {
     struct Output {
         const char* fileName;
@@ -169,6 +169,7 @@ TEST_F(UnwritablePlaces, ASpreadsheetOrPdfOnAFullFilesystemIsToldOnceAndLeavesNo
     const Output outputs[] = {
         {"events.xls", &TForm1::Excell1Click, false},
         {"events.pdf", &TForm1::Pdf1Click, true},
+        {"events.xlsx", &TForm1::Xlsx1Click, true},
     };
     struct Case {
         const char* name;
@@ -205,6 +206,21 @@ TEST_F(UnwritablePlaces, ASpreadsheetOrPdfOnAFullFilesystemIsToldOnceAndLeavesNo
             }
         }
     }
+}
+
+TEST_F(UnwritablePlaces, AnXlsxInAReadOnlyFolderIsToldAndLeavesTheEarlierFile) {
+    const std::string earlier = "earlier";
+    const auto own = OwnFilesystem::mount(
+        1, OwnFilesystem::Access::ReadOnly,
+        [&](const fs::path& root) { writeFile(root / "events.xlsx", earlier); });
+    if (!own) {
+        GTEST_SKIP() << "this system allows the test no filesystem of its own";
+    }
+    recorder.fileNames = {QString::fromStdString((own->path() / "events.xlsx").string())};
+    form.Xlsx1Click();
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("Файл не создан")});
+    EXPECT_EQ(own->files(), std::vector<std::string>{"events.xlsx"});
+    EXPECT_EQ(contents(own->path() / "events.xlsx"), earlier);
 }
 
 TEST_F(UnwritablePlaces, TheTextReportInAFolderThatTakesNoFileIsToldInTheViewer) {

@@ -91,8 +91,10 @@ void TFormNOW::createControls() {
     SpinREFRESH->setSuffix(QStringLiteral(" с"));
     BitBtn1 = createButton(this, "BitBtn1", QStringLiteral("Обновить"), {480, 8, 110, 28});
     BitBtn2 = createButton(this, "BitBtn2", QStringLiteral("Сохранить .xls"), {600, 8, 130, 28});
+    BitBtnXLSX =
+        createButton(this, "BitBtnXLSX", QStringLiteral("Сохранить .xlsx..."), {740, 8, 150, 28});
     // The print dialog offers a PDF file too; "Файл" has the PDF at once.
-    BitBtnROLL = createButton(this, "BitBtnROLL", QStringLiteral("Перекличка"), {740, 8, 120, 28});
+    BitBtnROLL = createButton(this, "BitBtnROLL", QStringLiteral("Перекличка"), {790, 40, 100, 28});
     EditUPD = createFlatBox(this, "EditUPD", {480, 44, 300, 22});
     LabelMARK = createLabel(this, "LabelMARK",
                             QStringLiteral("* снят раньше начала просмотра; красным — задержались"),
@@ -102,6 +104,7 @@ void TFormNOW::createControls() {
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFormNOW::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TFormNOW::BitBtn2Click);
+    connect(BitBtnXLSX, &QPushButton::clicked, this, &TFormNOW::BitBtnXLSXClick);
     connect(BitBtnROLL, &QPushButton::clicked, this, &TFormNOW::RollPrintClick);
     connect(MaskSHIFT, &QLineEdit::editingFinished, this, [this] {
         readShift();
@@ -356,6 +359,14 @@ void TFormNOW::BitBtn2Click() {
     SaveTableAsSpreadsheet(this, table_, kBoardReportName, systemTime(clock_()));
 }
 
+void TFormNOW::BitBtnXLSXClick() {
+    std::vector<std::string> lines;
+    for (const QString& line : notes()) {
+        lines.push_back(cp1251::fromQStringReplacing(line));
+    }
+    SaveTableAsXlsx(this, table_, lines, kBoardReportName);
+}
+
 void TFormNOW::Print1Click() {
     PrintTable(this, printout());
 }
@@ -364,12 +375,14 @@ void TFormNOW::Pdf1Click() {
     SaveTableAsPdf(this, printout());
 }
 
-// The board as it stands: its counts and the time of the last refresh above the rows shown.
+// What the board shows above its table: its counts and the time of the last refresh.
+QStringList TFormNOW::notes() const {
+    return {BoardCountsLine(lines_.size(), overdueLamps_.size()), EditUPD->text()};
+}
+
+// The board as it stands: its notes above the rows shown.
 TablePrintout TFormNOW::printout() const {
-    return {model_,
-            ShownColumns(*LViewNOW->horizontalHeader()),
-            {BoardCountsLine(lines_.size(), overdueLamps_.size()), EditUPD->text()},
-            &table_};
+    return {model_, ShownColumns(*LViewNOW->horizontalHeader()), notes(), &table_};
 }
 
 // The lines shown, so that the list holds the people the board shows, the last list read while

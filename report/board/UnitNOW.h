@@ -50,6 +50,7 @@ class TFormNOW : public ReportWindow {
     // Asks for a refresh; the board shows its outcome when it arrives.
     void BitBtn1Click();
     void BitBtn2Click();
+    void BitBtnXLSXClick();
     void TimerNOWTimer();
     void LViewNOWColumnClick(int column);
     void Print1Click();
@@ -78,6 +79,7 @@ class TFormNOW : public ReportWindow {
     void createControls();
     void createMenu();
     TablePrintout printout() const;
+    QStringList notes() const;
     TablePrintout rollCall(ReportTable& table, QAbstractItemModel& model) const;
     void printRollCall(bool toPdf);
     void createTable();
@@ -123,6 +125,7 @@ class TFormNOW : public ReportWindow {
     QPushButton* BitBtn1 = nullptr;
     QLineEdit* EditUPD = nullptr;
     QPushButton* BitBtn2 = nullptr;
+    QPushButton* BitBtnXLSX = nullptr;
     QPushButton* BitBtnROLL = nullptr;
     QListWidget* ListUCH = nullptr;
     QLabel* LabelMARK = nullptr;

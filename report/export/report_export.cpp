@@ -21,6 +21,7 @@
 #include "table_printout.h"
 #include "text_report.h"
 #include "whole_file.h"
+#include "xlsx_workbook.h"
 #include "xml_spreadsheet.h"
 
 namespace orv::report {
@@ -164,7 +165,9 @@ ExportOutcome writeReport(const BuiltReport& report, const ExportRequest& reques
     bool written = false;
     switch (request.format) {
         case ExportFormat::Xlsx:
-            return writeXlsx(report.table, report.notes, report.name, pathOf(request.file));
+            written =
+                WriteXlsxWorkbook(report.table, report.notes, report.name, pathOf(request.file));
+            break;
         case ExportFormat::Xls:
             written = writeXls(report, request.file, clocks);
             break;
@@ -187,11 +190,6 @@ void printError(const QString& text) {
 }
 
 }  // namespace
-
-ExportOutcome writeXlsx(const ReportTable&, const std::vector<std::string>&, std::string_view,
-                        const std::filesystem::path&) {
-    return {kExportNotWritten, QStringLiteral("формат xlsx ещё не подключён")};
-}
 
 ExportOutcome ExportReport(const ExportRequest& request, const ExportClocks& clocks) {
     MysqlConnection db;

@@ -38,10 +38,6 @@ struct ExportOutcome {
 // Connects, builds the report and writes its file.
 ExportOutcome ExportReport(const ExportRequest& request, const ExportClocks& clocks = {});
 
-// The .xlsx workbook; until its writer is part of the program it refuses with a message.
-ExportOutcome writeXlsx(const ReportTable& table, const std::vector<std::string>& notes,
-                        std::string_view reportName, const std::filesystem::path& file);
-
 // The command itself, given the arguments after "export": the help, the arguments, the
 // application without widgets, the export, and its messages on stderr. Gives the exit status.
 int RunExportCommand(int argc, char** argv);
