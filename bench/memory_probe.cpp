@@ -6,6 +6,7 @@
 //   orv_bench_memory event-report [HOST]  the report (HOST defaults to 127.0.0.1)
 //   orv_bench_memory empty-pdf            the PDF of the event report's columns without rows
 //   orv_bench_memory event-pdf [HOST]     the report, then its PDF as the main window draws it
+//   orv_bench_memory event-xlsx [HOST]    the report, then its .xlsx workbook
 #include <QApplication>
 #include <QDate>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include "report_table.h"
 #include "report_table_model.h"
 #include "table_print_commands.h"
+#include "xlsx_workbook.h"
 
 namespace {
 
@@ -92,6 +94,20 @@ int buildEventPdf(std::string_view host) {
     return loadEventReport(host, table) ? writePdf(table) : 1;
 }
 
+int buildEventWorkbook(std::string_view host) {
+    ReportTable table;
+    if (!loadEventReport(host, table)) {
+        return 1;
+    }
+    QTemporaryDir folder;
+    if (!report::WriteXlsxWorkbook(table, {}, report::kEventReportName,
+                                   folder.filePath("events.xlsx").toStdString())) {
+        std::fputs("orv_bench_memory: the workbook was not written\n", stderr);
+        return 1;
+    }
+    return printPeak(table);
+}
+
 int buildEmptyPdf() {
     ReportTable table;
     DeclareReportColumns(table, report::eventReportColumns());
@@ -109,12 +125,17 @@ int main(int argc, char** argv) {
     if (mode == "event-report" && argc <= 3) {
         return buildEventReport(host);
     }
+    if (mode == "event-xlsx" && argc <= 3) {
+        return buildEventWorkbook(host);
+    }
     if ((mode == "empty-pdf" && argc == 2) || (mode == "event-pdf" && argc <= 3)) {
         const orv::bench::OffscreenWindows offscreen;
         QApplication application(argc, argv);
         return mode == "empty-pdf" ? buildEmptyPdf() : buildEventPdf(host);
     }
-    std::fputs("usage: orv_bench_memory [event-report [HOST] | empty-pdf | event-pdf [HOST]]\n",
-               stderr);
+    std::fputs(
+        "usage: orv_bench_memory [event-report [HOST] | empty-pdf | event-pdf [HOST] | "
+        "event-xlsx [HOST]]\n",
+        stderr);
     return 2;
 }

@@ -18,6 +18,7 @@
 int main(int argc, char** argv) {
     orv::bench::BenchOptions options;
     options.memoryProbe = ORV_BENCH_MEMORY_PROBE;
+    options.reportProgram = ORV_BENCH_REPORT_PROGRAM;
     if (!orv::bench::ReadRunOptions(argc, argv, true, options)) {
         std::fputs("usage: orv_report_bench [--host HOST[:PORT]] [--rounds N] [--only TEXT]\n",
                    stderr);
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
     try {
         orv::bench::ReportBench bench(options);
         std::cout << "Station: " << bench.StationSummary() << " rows; " << options.rounds
-                  << " rounds, medians.\n\n";
+                  << " rounds, the fastest of each.\n\n";
         orv::bench::PrintRatioTable(std::cout, bench.Run());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "orv_report_bench: %s\n", error.what());

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTableView>
 
 #include <algorithm>
@@ -38,6 +39,13 @@ constexpr double kSortTarget = 3.0;
 constexpr double kTextTarget = 0.5;
 constexpr double kSpreadsheetTarget = 1.5;
 constexpr double kShowingTarget = 0.5;
+// Zipped XML with typed cells, written row by row and checked part by part before it replaces
+// the file.
+constexpr double kWorkbookTarget = 3.0;
+// The export as cron runs it, a program started afresh, against the window already open.
+constexpr double kExportTarget = 1.5;
+// The workbook's own memory, above the report it is written from: constant-memory mode.
+constexpr double kWorkbookMemoryTarget = 2.0;
 // A thousand pages drawn: at most twice the time the rows take to arrive.
 constexpr double kPrintTarget = 2.0;
 constexpr double kMemoryTarget = 3.0;
@@ -126,9 +134,12 @@ std::vector<TableRow> ReportBench::Run() {
         {"spreadsheet, 50000 rows", &ReportBench::spreadsheet},
         {"showing 50000 rows", &ReportBench::showing},
         {"PDF, 50000 rows", &ReportBench::pdf},
+        {".xlsx, 50000 rows", &ReportBench::workbook},
+        {"export of the event report to .xlsx, whole program", &ReportBench::exportProgram},
     };
     constexpr const char* kMemoryCase = "peak memory, 50000-row event report";
     constexpr const char* kPdfMemoryCase = "peak memory, PDF of the 50000-row event report";
+    constexpr const char* kWorkbookMemoryCase = "peak memory, .xlsx of the 50000-row event report";
     const auto chosen = [this](std::string_view name) {
         return name.find(options_.only) != std::string_view::npos;
     };
@@ -145,6 +156,9 @@ std::vector<TableRow> ReportBench::Run() {
     }
     if (chosen(kPdfMemoryCase)) {
         rows.push_back(pdfPeakMemory(kPdfMemoryCase));
+    }
+    if (chosen(kWorkbookMemoryCase)) {
+        rows.push_back(workbookPeakMemory(kWorkbookMemoryCase));
     }
     return rows;
 }
@@ -312,6 +326,40 @@ RatioCase ReportBench::pdf(const char* name) {
     return savedFile(name, kPrintTarget, "events.pdf", &TForm1::Pdf1Click);
 }
 
+RatioCase ReportBench::workbook(const char* name) {
+    return savedFile(name, kWorkbookTarget, "events.xlsx", &TForm1::Xlsx1Click);
+}
+
+// From the start of `orv_report export` to its file closed, against the event window's
+// "Построить" and "Сохранить .xlsx..." in the program already running, both of the same rows.
+RatioCase ReportBench::exportProgram(const char* name) {
+    requireEventReport();
+    const QString windowFile = output_.filePath("window.xlsx");
+    const QString exportFile = output_.filePath("export.xlsx");
+    const QStringList arguments = {
+        "export", "events", "--lamp",   "all",    "--format",
+        "xlsx",   "-o",     exportFile, "--host", QString::fromStdString(options_.host)};
+    const QString program = QString::fromStdString(options_.reportProgram);
+    TimedRun windowBuildAndSave = timedClick([this, windowFile] {
+        eventWindow_->BitBtn1Click();
+        requireRows("the event report", kEventLimit);
+        recorder_.fileNames.push_back(windowFile);
+        form_->Xlsx1Click();
+        requireNoMessage("the window's .xlsx");
+    });
+    TimedRun exported = timedClick([program, arguments] {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(program, arguments);
+        if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit ||
+            process.exitCode() != 0) {
+            throw std::runtime_error("orv_report export failed with status " +
+                                     std::to_string(process.exitCode()));
+        }
+    });
+    return {name, kExportTarget, std::move(windowBuildAndSave), std::move(exported)};
+}
+
 // A save command of the main window on the event report, its file dialog answered.
 RatioCase ReportBench::savedFile(const char* name, double target, const char* fileName,
                                  void (TForm1::*save)()) {
@@ -325,29 +373,36 @@ RatioCase ReportBench::savedFile(const char* name, double target, const char* fi
 }
 
 TableRow ReportBench::peakMemory(const char* name) {
-    return probeAgainstTexts(name, {}, {"event-report", options_.host});
+    return probeAgainstTexts(name, {}, {"event-report", options_.host}, kMemoryTarget);
 }
 
 // Against the same program drawing the PDF of a table without rows.
 TableRow ReportBench::pdfPeakMemory(const char* name) {
-    return probeAgainstTexts(name, {"empty-pdf"}, {"event-pdf", options_.host});
+    return probeAgainstTexts(name, {"empty-pdf"}, {"event-pdf", options_.host}, kMemoryTarget,
+                             "above the PDF of an empty table");
+}
+
+// Against the same program building the report and writing nothing.
+TableRow ReportBench::workbookPeakMemory(const char* name) {
+    return probeAgainstTexts(name, {"event-report", options_.host}, {"event-xlsx", options_.host},
+                             kWorkbookMemoryTarget, "above the report alone");
 }
 
 TableRow ReportBench::probeAgainstTexts(const char* name,
-                                        const std::vector<std::string>& emptyArguments,
-                                        const std::vector<std::string>& builtArguments) {
+                                        const std::vector<std::string>& baseArguments,
+                                        const std::vector<std::string>& builtArguments,
+                                        double target, const char* base) {
     const ResultTexts texts = MeasureResultTexts(bare_, eventStatement_);
-    const ProbeReport empty = RunMemoryProbe(options_.memoryProbe, emptyArguments);
+    const ProbeReport baseline = RunMemoryProbe(options_.memoryProbe, baseArguments);
     const ProbeReport built = RunMemoryProbe(options_.memoryProbe, builtArguments);
     if (built.rows != texts.rows) {
         throw std::runtime_error("the memory probe built " + std::to_string(built.rows) +
                                  " rows instead of " + std::to_string(texts.rows));
     }
     const double above =
-        static_cast<double>(built.peakBytes) - static_cast<double>(empty.peakBytes);
+        static_cast<double>(built.peakBytes) - static_cast<double>(baseline.peakBytes);
     return {name, Megabytes(static_cast<double>(texts.textBytes)) + " of result texts",
-            Megabytes(above) + " above an empty program",
-            above / static_cast<double>(texts.textBytes), kMemoryTarget};
+            Megabytes(above) + " " + base, above / static_cast<double>(texts.textBytes), target};
 }
 
 }  // namespace orv::bench

@@ -25,7 +25,8 @@ class TFormRAP;
 namespace orv::bench {
 
 struct BenchOptions : RunOptions {
-    std::string memoryProbe;  // the orv_bench_memory program
+    std::string memoryProbe;    // the orv_bench_memory program
+    std::string reportProgram;  // orv_report, for its export
 };
 
 class ReportBench {
@@ -53,12 +54,18 @@ class ReportBench {
     RatioCase spreadsheet(const char* name);
     RatioCase showing(const char* name);
     RatioCase pdf(const char* name);
+    RatioCase workbook(const char* name);
+    RatioCase exportProgram(const char* name);
     RatioCase savedFile(const char* name, double target, const char* fileName,
                         void (report::TForm1::*save)());
     TableRow peakMemory(const char* name);
     TableRow pdfPeakMemory(const char* name);
-    TableRow probeAgainstTexts(const char* name, const std::vector<std::string>& emptyArguments,
-                               const std::vector<std::string>& builtArguments);
+    TableRow workbookPeakMemory(const char* name);
+    // The probe's peak building `builtArguments` less its peak building `baseArguments`,
+    // against the bytes of the event report's result texts.
+    TableRow probeAgainstTexts(const char* name, const std::vector<std::string>& baseArguments,
+                               const std::vector<std::string>& builtArguments, double target,
+                               const char* base = "above an empty program");
 
     // Builds the event report unless the table holds it, for the cases that work on its table.
     void requireEventReport();
