@@ -5,8 +5,10 @@
 #include <QFontMetrics>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
+#include "cp1251_codec.h"
 #include "report_table.h"
 
 namespace orv {
@@ -14,8 +16,6 @@ namespace {
 
 // The average character of the 8-point font the given widths were laid out in.
 constexpr double kGivenAverageCharWidth = 5.0;
-// How many rows, from the first, a view measures a column's texts in.
-constexpr int kMeasuredRows = 1000;
 // Around a cell's text in a view: the style's margins and the grid line; around a header's text,
 // which a view measures in bold, so that a highlighted header fits as well.
 constexpr int kCellMargins = 7;
@@ -25,6 +25,30 @@ int textWidth(const QFontMetricsF& metrics, const QVariant& text) {
     return static_cast<int>(std::ceil(metrics.horizontalAdvance(text.toString())));
 }
 
+// A cell's width as the sum of its characters' advances, each measured once: the tables hold
+// Cyrillic and Latin, a glyph per character, and shaping every text a build shows cost more
+// than reading its rows.
+class CellWidths {
+  public:
+    explicit CellWidths(const QFont& font) : metrics_(font) { advances_.fill(-1); }
+
+    int of(std::string_view text) {
+        double width = 0;
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            double& advance = advances_[static_cast<unsigned char>(text[at])];
+            if (advance < 0) {
+                advance = metrics_.horizontalAdvance(cp1251::toQString(text.substr(at, 1)));
+            }
+            width += advance;
+        }
+        return static_cast<int>(std::ceil(width));
+    }
+
+  private:
+    QFontMetricsF metrics_;
+    std::array<double, 256> advances_;
+};
+
 }  // namespace
 
 int ScaledColumnWidth(int givenWidth, const QFontMetrics& metrics) {
@@ -32,28 +56,39 @@ int ScaledColumnWidth(int givenWidth, const QFontMetrics& metrics) {
     return static_cast<int>(std::lround(givenWidth * std::max(1.0, ratio)));
 }
 
-std::vector<PrintColumn> FittedPrintColumns(const ReportTable& table,
-                                            const QAbstractItemModel& model, const QFont& font) {
+std::vector<int> FittedColumnWidths(const ReportTable& table, const QAbstractItemModel& model,
+                                    const QFont& font) {
     const QFontMetrics metrics(font);
-    const QFontMetricsF cellMetrics(font);
+    CellWidths cellWidths(font);
     QFont bold(font);
     bold.setBold(true);
     const QFontMetricsF headerMetrics(bold);
     const int cap = metrics.averageCharWidth() * kCapInAverageChars;
-    const int rows = std::min(model.rowCount(), kMeasuredRows);
-    std::vector<PrintColumn> columns;
+    const std::size_t rows = std::min(table.rows.size(), static_cast<std::size_t>(kSampledRows));
+    std::vector<int> widths;
+    widths.reserve(table.columns.size());
     for (int column = 0; column < static_cast<int>(table.columns.size()); ++column) {
         int cells = 0;
-        for (int row = 0; row < rows; ++row) {
-            cells = std::max(
-                cells, textWidth(cellMetrics, model.data(model.index(row, column))) + kCellMargins);
+        for (std::size_t row = 0; row < rows; ++row) {
+            cells = std::max(cells, cellWidths.of(ReportTable::cellText(table.rows[row], column)) +
+                                        kCellMargins);
         }
         const int header =
             textWidth(headerMetrics, model.headerData(column, Qt::Horizontal, Qt::DisplayRole)) +
             kHeaderMargins;
         const int given =
             ScaledColumnWidth(table.columns[static_cast<std::size_t>(column)].width, metrics);
-        columns.push_back({column, std::max({given, std::min(cells, cap), header})});
+        widths.push_back(std::max({given, std::min(cells, cap), header}));
+    }
+    return widths;
+}
+
+std::vector<PrintColumn> FittedPrintColumns(const ReportTable& table,
+                                            const QAbstractItemModel& model, const QFont& font) {
+    std::vector<PrintColumn> columns;
+    int column = 0;
+    for (const int width : FittedColumnWidths(table, model, font)) {
+        columns.push_back({column++, width});
     }
     return columns;
 }

@@ -24,8 +24,15 @@ inline constexpr int kCapInAverageChars = 40;
 // A width laid out for the 8-point font, in pixels of the font of `metrics`.
 int ScaledColumnWidth(int givenWidth, const QFontMetrics& metrics);
 
-// Every column of the table, in order, as wide as a report view in `font` first makes it (see
-// FitColumnWidths), for a printout made where no view exists: the same widths give the same pages.
+// Every column of the table, in order, as wide as a report view in `font` first makes it: its
+// given width, its header in bold, and the texts of its first kSampledRows rows up to the cap.
+// Measured from the texts rather than through a view's item delegate, which lays out every text
+// it is asked for and made a report's build milliseconds slower.
+std::vector<int> FittedColumnWidths(const ReportTable& table, const QAbstractItemModel& model,
+                                    const QFont& font);
+
+// The same as the columns of a printout made where no view exists (see FitColumnWidths): the
+// same widths give the same pages.
 std::vector<PrintColumn> FittedPrintColumns(const ReportTable& table,
                                             const QAbstractItemModel& model, const QFont& font);
 

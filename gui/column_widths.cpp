@@ -1,11 +1,9 @@
 #include "column_widths.h"
 
-#include <QFontMetrics>
 #include <QHeaderView>
 #include <QTableView>
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "column_scale.h"
@@ -13,27 +11,15 @@
 
 namespace orv {
 
-void FitColumnWidths(QTableView& view, std::span<const int> givenWidths) {
-    QHeaderView& header = *view.horizontalHeader();
-    header.setResizeContentsPrecision(kSampledRows);
-    const QFontMetrics metrics = view.fontMetrics();
-    const int cap = metrics.averageCharWidth() * kCapInAverageChars;
-    const int columns = std::min<int>(header.count(), static_cast<int>(givenWidths.size()));
-    for (int column = 0; column < columns; ++column) {
-        const int given = ScaledColumnWidth(givenWidths[static_cast<std::size_t>(column)], metrics);
-        const int cells =
-            std::min(static_cast<const QAbstractItemView&>(view).sizeHintForColumn(column), cap);
-        header.resizeSection(column, std::max({given, cells, header.sectionSizeHint(column)}));
-    }
-}
-
 void FitColumnWidths(QTableView& view, const ReportTable& table) {
-    std::vector<int> widths;
-    widths.reserve(table.columns.size());
-    for (const ReportColumn& column : table.columns) {
-        widths.push_back(column.width);
+    QHeaderView& header = *view.horizontalHeader();
+    const std::vector<int> widths = FittedColumnWidths(table, *view.model(), view.font());
+    const int columns = std::min<int>(header.count(), static_cast<int>(widths.size()));
+    for (int column = 0; column < columns; ++column) {
+        // The header's own hint as well: the style may draw a sort mark beside its text.
+        header.resizeSection(column, std::max(widths[static_cast<std::size_t>(column)],
+                                              header.sectionSizeHint(column)));
     }
-    FitColumnWidths(view, widths);
 }
 
 }  // namespace orv

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <span>
-
 #include "column_scale.h"
 
 class QTableView;
@@ -15,12 +13,10 @@ struct ReportTable;
 // the first rows' texts.
 namespace orv {
 
-// Sets each column of `view` to the larger of its scaled given width, its header text and the
-// widest text of the first rows (a long text counts only up to a cap, so that one comment does
-// not push the others off the screen). Columns without a given width keep the view's default.
-// The user may still drag a column, and a double click on a header's edge fits it.
-void FitColumnWidths(QTableView& view, std::span<const int> givenWidths);
-// The same with the widths the report table's columns give.
+// Sets each column of `view`, which shows `table`, to the larger of its scaled given width, its
+// header text and the widest text of the first rows (a long text counts only up to a cap, so
+// that one comment does not push the others off the screen): FittedColumnWidths in the view's
+// font. The user may still drag a column, and a double click on a header's edge fits it.
 void FitColumnWidths(QTableView& view, const ReportTable& table);
 
 }  // namespace orv
