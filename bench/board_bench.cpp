@@ -355,7 +355,7 @@ int main(int argc, char** argv) {
     try {
         orv::bench::BoardBench bench(options.host);
         std::cout << "Station: " << bench.Summary() << "; " << options.rounds
-                  << " rounds, medians.\n\n";
+                  << " rounds, the fastest of each.\n\n";
         std::vector<orv::bench::TableRow> rows = bench.Run(options.rounds);
         for (orv::bench::TableRow& row : bench.EventLoopWaits(options.rounds)) {
             rows.push_back(std::move(row));
