@@ -1,6 +1,7 @@
 #include "report_builds.h"
 
 #include "cp1251_codec.h"
+#include "report_texts.h"
 
 namespace orv::report {
 namespace {
@@ -26,8 +27,7 @@ void addTextLines(BuildFrame& frame, const std::vector<std::string>& lines) {
 }  // namespace
 
 std::string ReportCreatedLine(const QDateTime& now) {
-    return cp1251::fromUtf8("Создан ").value_or(std::string()) +
-           now.toString("dd.MM.yyyy HH:mm:ss").toStdString();
+    return Cp1251Text("Создан ") + now.toString("dd.MM.yyyy HH:mm:ss").toStdString();
 }
 
 QString ConnectFailureMessage(const MysqlConnection& connection) {
