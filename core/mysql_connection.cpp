@@ -167,6 +167,7 @@ MysqlConnection::MysqlConnection(MysqlConnection&& other) noexcept
     : mysql_(std::exchange(other.mysql_, nullptr)),
       target_(std::exchange(other.target_, std::nullopt)),
       timeouts_(other.timeouts_),
+      batches_(other.batches_),
       lossTold_(std::exchange(other.lossTold_, false)),
       errorNumber_(other.errorNumber_),
       errorText_(std::move(other.errorText_)) {}
@@ -177,6 +178,7 @@ MysqlConnection& MysqlConnection::operator=(MysqlConnection&& other) noexcept {
         mysql_ = std::exchange(other.mysql_, nullptr);
         target_ = std::exchange(other.target_, std::nullopt);
         timeouts_ = other.timeouts_;
+        batches_ = other.batches_;
         lossTold_ = std::exchange(other.lossTold_, false);
         errorNumber_ = other.errorNumber_;
         errorText_ = std::move(other.errorText_);
@@ -207,7 +209,7 @@ MYSQL* MysqlConnection::open(const Target& target, unsigned& errorNumber, std::s
     errorText.clear();
     if (!mysql_real_connect(mysql, place.host.c_str(), target.user.c_str(), target.password.c_str(),
                             target.database.empty() ? nullptr : target.database.c_str(), place.port,
-                            nullptr, 0) ||
+                            nullptr, target.batches ? CLIENT_MULTI_STATEMENTS : 0) ||
         !makeSessionSafe(mysql, errorNumber, errorText)) {
         if (errorNumber == 0) {
             errorNumber = mysql_errno(mysql);
@@ -222,8 +224,8 @@ MYSQL* MysqlConnection::open(const Target& target, unsigned& errorNumber, std::s
 bool MysqlConnection::connect(std::string_view host, std::string_view user,
                               std::string_view password, std::string_view database) {
     close();
-    Target target{std::string(host), std::string(user), std::string(password),
-                  std::string(database), timeouts_};
+    Target target{std::string(host),     std::string(user), std::string(password),
+                  std::string(database), timeouts_,         batches_};
     mysql_ = open(target, errorNumber_, errorText_);
     lossTold_ = false;
     if (mysql_) {
@@ -349,6 +351,68 @@ std::optional<StoredResult> MysqlConnection::query(std::string_view statement, R
     return result;
 }
 
+std::optional<std::vector<StoredResult>> MysqlConnection::sendAndStoreAll(
+    const std::vector<std::string>& statements) {
+    std::vector<StoredResult> results;
+    if (!target_ || !target_->batches) {
+        for (const std::string& statement : statements) {
+            std::optional<StoredResult> result = sendAndStore(statement, ResultRows::Whole);
+            if (!result) {
+                noteMissingResult();
+                return std::nullopt;
+            }
+            results.push_back(std::move(*result));
+        }
+        return results;
+    }
+    std::string batch;
+    for (const std::string& statement : statements) {
+        batch.append(batch.empty() ? "" : ";").append(statement);
+    }
+    if (!send(batch)) {
+        return std::nullopt;
+    }
+    // Every result is taken, a failed one's too, so that the connection is ready for the next
+    // statement; the server runs none after one that failed.
+    bool failed = false;
+    int more = 0;
+    do {
+        MYSQL_RES* result = mysql_store_result(mysql_);
+        if (result) {
+            results.emplace_back(result);
+        } else if (!failed) {
+            takeError();
+            failed = true;
+        }
+        more = mysql_next_result(mysql_);
+        if (more > 0 && !failed) {
+            takeError();
+            failed = true;
+        }
+    } while (more == 0);
+    if (failed || results.size() != statements.size()) {
+        noteMissingResult();
+        return std::nullopt;
+    }
+    takeError();
+    return results;
+}
+
+std::optional<std::vector<StoredResult>> MysqlConnection::queryAll(
+    const std::vector<std::string>& statements) {
+    if (!mysql_) {
+        setError(CR_SERVER_GONE_ERROR, "Not connected");
+        return std::nullopt;
+    }
+    const bool replaced = replaceIfClosedWhileIdle();
+    std::optional<std::vector<StoredResult>> results = sendAndStoreAll(statements);
+    if (replaced && connectionLost() && reopen()) {
+        results = sendAndStoreAll(statements);
+    }
+    noteToldLoss();
+    return results;
+}
+
 std::string escapeForQuotes(std::string_view value) {
     // What mysql_escape_string does, which itself must not be called before the client library
     // was initialised by a first connection.
@@ -392,6 +456,13 @@ std::string MysqlConnection::escape(std::string_view value) const {
 
 void MysqlConnection::takeError() {
     setError(mysql_errno(mysql_), mysql_error(mysql_));
+}
+
+void MysqlConnection::noteMissingResult() {
+    // A statement that ran without rows is no read: the caller must not take it for one.
+    if (errorNumber_ == 0) {
+        setError(CR_COMMANDS_OUT_OF_SYNC, "a statement brought no rows");
+    }
 }
 
 void MysqlConnection::setError(unsigned number, std::string text) {

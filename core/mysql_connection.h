@@ -118,6 +118,10 @@ class MysqlConnection {
     bool isOpen() const { return mysql_ != nullptr; }
     // For the connections opened from now on, reopened ones included.
     void setTimeouts(const Timeouts& timeouts) { timeouts_ = timeouts; }
+    // Whether queryAll sends its statements in one text, one round trip for all (off: one after
+    // another). For the connections opened from now on; only for a connection whose statements
+    // are made of numbers and escaped values, since the server then runs whatever a text holds.
+    void setBatches(bool batches) { batches_ = batches; }
 
     // Sends a statement; any result it produces is read and dropped. Never sent twice.
     bool execute(std::string_view statement);
@@ -126,6 +130,10 @@ class MysqlConnection {
     // reconnection when the connection was lost.
     std::optional<StoredResult> query(std::string_view statement,
                                       ResultRows rows = ResultRows::Whole);
+    // Several statements that only read, each result fetched whole, in their order; nothing when
+    // any of them fails (the error is its). Sent once more after a reconnection when the
+    // connection was lost.
+    std::optional<std::vector<StoredResult>> queryAll(const std::vector<std::string>& statements);
 
     // The error of the last call: number 0 and empty text after a success.
     unsigned errorNumber() const { return errorNumber_; }
@@ -146,11 +154,14 @@ class MysqlConnection {
         std::string password;
         std::string database;
         Timeouts timeouts;
+        bool batches = false;
     };
 
     static MYSQL* open(const Target& target, unsigned& errorNumber, std::string& errorText);
     bool send(std::string_view statement);
     std::optional<StoredResult> sendAndStore(std::string_view statement, ResultRows rows);
+    std::optional<std::vector<StoredResult>> sendAndStoreAll(
+        const std::vector<std::string>& statements);
     bool connectionLost() const;
     bool serverClosedIdleConnection() const;
     // Replaces a lost connection with a new one to the same target; the error of the loss stays.
@@ -160,11 +171,13 @@ class MysqlConnection {
     // The caller of a statement that failed with a lost connection has been told so.
     void noteToldLoss();
     void takeError();
+    void noteMissingResult();
     void setError(unsigned number, std::string text);
 
     MYSQL* mysql_ = nullptr;
     std::optional<Target> target_;
     Timeouts timeouts_;
+    bool batches_ = false;
     bool lossTold_ = false;
     unsigned errorNumber_ = 0;
     std::string errorText_;

@@ -17,10 +17,13 @@ namespace {
 constexpr const char* kNow = "2026-03-10 14:30:00";
 constexpr std::int64_t kLookBack = 24 * 3600;
 
-// A connection whose server clock stands at the fixture's "now".
-MysqlConnection stationClockConnection() {
-    MysqlConnection db = test::connectAsRoot(schema::kDatabaseName);
-    test::mustExecute(db, std::string("SET timestamp = UNIX_TIMESTAMP('") + kNow + "')");
+// A connection as the board opens its own, its reads of a refresh sent in one text.
+MysqlConnection boardConnection() {
+    MysqlConnection db;
+    db.setBatches(true);
+    EXPECT_TRUE(db.connect(std::string(test::kHost) + ":" + std::to_string(test::serverPort()),
+                           test::kUser, "", schema::kDatabaseName))
+        << db.errorText();
     return db;
 }
 
@@ -63,14 +66,16 @@ class BoardSourceTest : public ::testing::Test {
     // The board refreshed through `writes`, against the board read afresh after them.
     void expectRefreshedEqualsLoaded(const std::string& name,
                                      const std::function<void(BoardSource&)>& writes) {
-        MysqlConnection boardDb = stationClockConnection();
+        MysqlConnection boardDb = boardConnection();
         BoardSource board(boardDb);
+        board.PinClock(kNow);
         ASSERT_TRUE(board.Load(kLookBack)) << name << ": " << board.errorText();
         writes(board);
         ASSERT_TRUE(board.Refresh(kLookBack)) << name << ": " << board.errorText();
 
-        MysqlConnection freshDb = stationClockConnection();
+        MysqlConnection freshDb = boardConnection();
         BoardSource fresh(freshDb);
+        fresh.PinClock(kNow);
         ASSERT_TRUE(fresh.Load(kLookBack)) << name << ": " << fresh.errorText();
         EXPECT_EQ(lampsOut(board), lampsOut(fresh)) << name;
     }
@@ -145,15 +150,19 @@ TEST_F(BoardSourceTest, EveryOrderOfCommitsEndsAsAFreshRead) {
     }
 }
 
-// The board's "now" is the server's clock, read with every refresh.
+// The board's "now" is the server's clock, read with every refresh; a pinned one stands for it.
 TEST_F(BoardSourceTest, NowIsTheServersClock) {
-    MysqlConnection db = stationClockConnection();
+    MysqlConnection db = boardConnection();
     BoardSource board(db);
+    test::mustExecute(db, std::string("SET timestamp = UNIX_TIMESTAMP('") + kNow + "')");
     ASSERT_TRUE(board.Load(kLookBack));
     EXPECT_EQ(BoardMomentDate(board.serverNow()) + " " + BoardMomentTime(board.serverNow()), kNow);
     test::mustExecute(db, "SET timestamp = UNIX_TIMESTAMP('2026-03-10 14:35:00')");
     ASSERT_TRUE(board.Refresh(kLookBack));
     EXPECT_EQ(BoardMomentTime(board.serverNow()), "14:35:00");
+    board.PinClock("2026-03-10 15:00:00");
+    ASSERT_TRUE(board.Refresh(kLookBack));
+    EXPECT_EQ(BoardMomentTime(board.serverNow()), "15:00:00");
 }
 
 }  // namespace

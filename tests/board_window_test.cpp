@@ -191,18 +191,17 @@ TEST_F(Board, ARefreshReadsOnlyTheNewEventsAndTheRegisterOnlyWhenItChanged) {
     test::GeneralLog log(db);
     const std::string own = "thread_id <> CONNECTION_ID()";
     const std::uint64_t lastSeen = board().feed().snapshot().lastEventId;
-    const auto pinned = [this] {
-        return "SET timestamp = UNIX_TIMESTAMP('" +
-               now.toString("yyyy-MM-dd HH:mm:ss").toStdString() + "')";
+    // One round trip: the server's state and what came since, in one text.
+    const auto stateAndNewEvents = [this](std::uint64_t seen) {
+        return ServerStateStatement(seen, now.toString("yyyy-MM-dd HH:mm:ss").toStdString()) + ";" +
+               NewEventsStatement(seen);
     };
 
     // The station puts 0001 back and hands out 0010, on a connection of its own.
     now = kNow.addSecs(60);
     insertEvents({event(-1, "0001", 12289), event(-1, "0010", kOut, "12")});
     refresh();
-    EXPECT_EQ(log.statements(own),
-              (std::vector<std::string>{pinned(), ServerStateStatement(lastSeen),
-                                        NewEventsStatement(lastSeen)}));
+    EXPECT_EQ(log.statements(own), (std::vector<std::string>{stateAndNewEvents(lastSeen)}));
     EXPECT_EQ(column(1), (std::vector<std::string>{"0008", "0003", "0002", "0007", "0010"}));
     EXPECT_EQ(column(5).back(), cp("Петров"));
     EXPECT_EQ(box("EditUPD"), QStringLiteral("Обновлено 14:31:00"));
@@ -211,11 +210,9 @@ TEST_F(Board, ARefreshReadsOnlyTheNewEventsAndTheRegisterOnlyWhenItChanged) {
     log.clear();
     test::mustExecute(db, "UPDATE worker SET WTBNUM = 99 WHERE TabNum = '0002'");
     test::mustExecute(db, "UPDATE worker SET WTBNUM = 12 WHERE TabNum = '0005'");
-    // The clock stands where it was pinned: the session keeps it.
     refresh();
     EXPECT_EQ(log.statements(own),
-              (std::vector<std::string>{ServerStateStatement(lastSeen + 2),
-                                        NewEventsStatement(lastSeen + 2), RegisterStatement()}));
+              (std::vector<std::string>{stateAndNewEvents(lastSeen + 2), RegisterStatement()}));
     EXPECT_EQ(column(5).back(), cp("Сидоров"));
 
     // "Подключить" may have chosen another server, whose record numbers mean other events.

@@ -307,6 +307,54 @@ TEST(MysqlConnection, ErrorsCarryTheServersNumberAndTextAndClearOnSuccess) {
     EXPECT_EQ(connection.errorNumber(), 0u);
 }
 
+// Reads sent together, in one text or one after another: each result in its order, or nothing
+// with the failing statement's error, and the connection ready for the next statement either way.
+TEST(MysqlConnection, ReadsSentTogetherComeInOrderAndAFailureLeavesTheConnectionReady) {
+    const auto texts = [](StoredResult& result) {
+        std::vector<std::string> cells;
+        while (result.next()) {
+            cells.emplace_back(result.cell(0).value_or("NULL"));
+        }
+        return cells;
+    };
+    for (const bool batches : {true, false}) {
+        SCOPED_TRACE(batches ? "in one text" : "one after another");
+        MysqlConnection connection;
+        connection.setBatches(batches);
+        ASSERT_TRUE(
+            connection.connect(std::string(test::kHost) + ":" + std::to_string(test::serverPort()),
+                               test::kUser, "", "mysql"))
+            << connection.errorText();
+        std::optional<std::vector<StoredResult>> results = connection.queryAll(
+            {"SELECT 'a'", "SELECT seq FROM seq_1_to_3", "SELECT NULL FROM seq_1_to_3 WHERE 0"});
+        ASSERT_TRUE(results) << connection.errorText();
+        ASSERT_EQ(results->size(), 3u);
+        EXPECT_EQ(texts((*results)[0]), (std::vector<std::string>{"a"}));
+        EXPECT_EQ(texts((*results)[1]), (std::vector<std::string>{"1", "2", "3"}));
+        EXPECT_TRUE(texts((*results)[2]).empty());
+
+        const struct {
+            const char* name;
+            std::vector<std::string> statements;
+            unsigned error;
+        } failures[] = {
+            {"a missing table second",
+             {"SELECT 1", "SELECT * FROM no_such_table", "SELECT 3"},
+             1146},
+            {"a syntax error first", {"SELEC 1", "SELECT 2"}, 1064},
+            {"a statement without rows", {"SELECT 1", "DO 2"}, 2014},
+        };
+        for (const auto& failure : failures) {
+            EXPECT_FALSE(connection.queryAll(failure.statements)) << failure.name;
+            EXPECT_EQ(connection.errorNumber(), failure.error)
+                << failure.name << ": " << connection.errorText();
+            std::optional<std::vector<StoredResult>> next = connection.queryAll({"SELECT 'b'"});
+            ASSERT_TRUE(next) << failure.name << ": " << connection.errorText();
+            EXPECT_EQ(texts(next->front()), (std::vector<std::string>{"b"})) << failure.name;
+        }
+    }
+}
+
 TEST(MysqlConnection, CommandsWithoutAConnectionFailWithoutCrashing) {
     MysqlConnection connection;
     EXPECT_FALSE(connection.execute("DO 1"));
@@ -354,8 +402,7 @@ class LostConnection : public ::testing::TestWithParam<Loss> {
         test::mustExecute(observer, "CREATE TABLE counted (n INT)");
         // Through the proxy only when it is to break the connection, so that a killed session is
         // seen closed by the client the moment the server has ended it.
-        const unsigned port =
-            GetParam() == Loss::BrokenDuringTheAnswer ? proxy.port() : test::serverPort();
+        port = GetParam() == Loss::BrokenDuringTheAnswer ? proxy.port() : test::serverPort();
         ASSERT_TRUE(connection.connect("127.0.0.1:" + std::to_string(port), "root", "",
                                        schema::kDatabaseName))
             << connection.errorText();
@@ -380,6 +427,7 @@ class LostConnection : public ::testing::TestWithParam<Loss> {
 
     MysqlConnection observer;
     test::BreakingProxy proxy{test::serverPort()};
+    unsigned port = 0;
     MysqlConnection connection;
 };
 
@@ -394,6 +442,23 @@ TEST_P(LostConnection, AReadGoesAgainOnANewConnectionToTheSameDatabase) {
     EXPECT_EQ(result->cell(0), std::optional<std::string_view>("orvbase"));
     EXPECT_EQ(result->cell(1), std::optional<std::string_view>("7"));
     EXPECT_EQ(connection.errorNumber(), 0u);
+}
+
+TEST_P(LostConnection, ReadsSentInOneTextGoAgainTogetherOnANewConnection) {
+    connection.setBatches(true);
+    ASSERT_TRUE(
+        connection.connect("127.0.0.1:" + std::to_string(port), "root", "", schema::kDatabaseName))
+        << connection.errorText();
+    std::optional<std::vector<StoredResult>> results;
+    EXPECT_TRUE(loseWith([&] {
+        results = connection.queryAll({"SELECT DATABASE()", "SELECT 7"});
+        return results.has_value();
+    })) << connection.errorNumber()
+        << " " << connection.errorText();
+    ASSERT_TRUE(results && results->size() == 2u);
+    ASSERT_TRUE(results->front().next() && results->back().next());
+    EXPECT_EQ(results->front().cell(0), std::optional<std::string_view>("orvbase"));
+    EXPECT_EQ(results->back().cell(0), std::optional<std::string_view>("7"));
 }
 
 TEST_P(LostConnection, AChangeRunsOnceAndTheNextOneWorks) {

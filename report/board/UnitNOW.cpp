@@ -308,8 +308,14 @@ void TFormNOW::showBoard() {
 }
 
 void TFormNOW::showCounts(const std::vector<BoardLine>& lines) {
-    EditNOW->setText(QString::number(lines.size()));
-    EditLATE->setText(QString::number(overdueLamps_.size()));
+    // Setting a box's text lays it out and repaints it, even the same text.
+    for (const auto& [box, count] :
+         {std::pair{EditNOW, lines.size()}, std::pair{EditLATE, overdueLamps_.size()}}) {
+        const QString text = QString::number(count);
+        if (box->text() != text) {
+            box->setText(text);
+        }
+    }
     QStringList sections;
     for (const SectionCount& count : CountBySection(lines)) {
         sections.append(cp1251::toQString(SectionLine(count)));

@@ -46,13 +46,10 @@ ExportOutcome statementFailed(unsigned number, const std::string& text) {
 std::variant<BuiltReport, ExportOutcome> buildBoard(MysqlConnection& db,
                                                     const ExportRequest& request,
                                                     const ExportClocks& clocks) {
-    if (clocks.station) {
-        const std::string pinned = clocks.station().toString("yyyy-MM-dd HH:mm:ss").toStdString();
-        if (!db.execute(SessionClockStatement(pinned))) {
-            return statementFailed(db.errorNumber(), db.errorText());
-        }
-    }
     BoardSource source(db);
+    if (clocks.station) {
+        source.PinClock(clocks.station().toString("yyyy-MM-dd HH:mm:ss").toStdString());
+    }
     if (!source.Load(request.board.lookBackSeconds)) {
         return statementFailed(source.errorNumber(), source.errorText());
     }

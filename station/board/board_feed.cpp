@@ -60,16 +60,12 @@ struct BoardFeed::Reader {
     MysqlConnection db;
     BoardSource source{db};
     std::optional<Credentials> connectedWith;
-    // What the session's clock is pinned to (none: it runs), while that is known: a new session
-    // runs, and after a refused pin nobody knows.
-    std::optional<std::optional<std::string>> sessionClock;
     BoardSnapshot last;
     std::optional<Job> retry;  // after a loss, tried again unasked
 
     void run();
     void refresh(const Job& job, const std::optional<std::optional<Credentials>>& newCredentials);
     bool connect();
-    bool pinClock(const std::optional<std::string>& pinnedNow);
 };
 
 void BoardFeed::Reader::run() {
@@ -109,24 +105,11 @@ bool BoardFeed::Reader::connect() {
     if (!connectedWith) {
         return false;
     }
-    sessionClock.emplace();
     db.setTimeouts({kConnectTimeoutSeconds, kReadTimeoutSeconds, kReadTimeoutSeconds});
+    // The board's statements are made of numbers: a refresh sends them in one round trip.
+    db.setBatches(true);
     return db.connect(connectedWith->host, connectedWith->user, connectedWith->password,
                       schema::kDatabaseName);
-}
-
-// Pinned once per session and value: a refresh then costs the statements it reads, no more.
-bool BoardFeed::Reader::pinClock(const std::optional<std::string>& pinnedNow) {
-    if (sessionClock && *sessionClock == pinnedNow) {
-        return true;
-    }
-    const bool pinned = db.execute(SessionClockStatement(pinnedNow));
-    if (pinned) {
-        sessionClock = pinnedNow;
-    } else {
-        sessionClock.reset();
-    }
-    return pinned;
 }
 
 void BoardFeed::Reader::refresh(const Job& job,
@@ -142,9 +125,7 @@ void BoardFeed::Reader::refresh(const Job& job,
     // Errors of an earlier refresh must not stand for this one's.
     source.ClearError();
     bool succeeded = db.isOpen() || connect();
-    if (succeeded) {
-        succeeded = pinClock(job.pinnedNow);
-    }
+    source.PinClock(job.pinnedNow);
     if (succeeded) {
         succeeded = reload ? source.Load(job.lookBackSeconds) : source.Refresh(job.lookBackSeconds);
     }

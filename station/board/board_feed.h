@@ -63,7 +63,7 @@ class BoardFeed : public QObject {
     void setCredentials(const std::optional<Credentials>& credentials);
     // Asks for a refresh; one already asked for and not yet started takes this one's settings.
     // `reload` reads the board whole. `pinnedNow`, for tests and benchmarks of recorded stations,
-    // sets the server's clock of the board's session ("YYYY-MM-DD HH:MM:SS").
+    // stands for the server's time ("YYYY-MM-DD HH:MM:SS").
     // Returns the request's ticket, which the snapshot that answers it carries.
     std::uint64_t requestRefresh(std::int64_t lookBackSeconds, bool reload,
                                  std::optional<std::string> pinnedNow = std::nullopt);

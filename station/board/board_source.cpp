@@ -47,10 +47,13 @@ std::string momentCondition(const char* table, BoardMoment moment, bool before) 
 
 }  // namespace
 
-std::string ServerStateStatement(std::uint64_t lastEventId) {
-    // SYSDATE() is the server's clock even where a session's NOW() was set; the register's
-    // change time is kept by that clock.
-    return "SELECT NOW(), (SELECT MAX(DATA_ID) FROM event), EXISTS (SELECT 1 FROM event WHERE "
+std::string ServerStateStatement(std::uint64_t lastEventId,
+                                 const std::optional<std::string>& pinnedNow) {
+    // SYSDATE() is the server's clock even where the time is pinned; the register's change time
+    // is kept by that clock.
+    const std::string now = pinnedNow ? quoted(escapeForQuotes(*pinnedNow)) : "NOW()";
+    return "SELECT " + now +
+           ", (SELECT MAX(DATA_ID) FROM event), EXISTS (SELECT 1 FROM event WHERE "
            "DATA_ID = " +
            std::to_string(lastEventId) +
            "), (SELECT UPDATE_TIME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
@@ -114,11 +117,6 @@ bool RegisterMayHaveChanged(const RegisterStamp& current, const RegisterStamp& a
            (atLastRead.changed && *atLastRead.changed >= atLastRead.now);
 }
 
-std::string SessionClockStatement(const std::optional<std::string>& pinnedNow) {
-    return pinnedNow ? "SET timestamp = UNIX_TIMESTAMP('" + escapeForQuotes(*pinnedNow) + "')"
-                     : std::string("SET timestamp = DEFAULT");
-}
-
 std::string RegisterStatement() {
     return "SELECT DATA_ID, TabNum, Famile, Name, Patron, Uch, Brig, WTEL, WTBNUM, NUMFIND, "
            "NUMCALL FROM worker";
@@ -150,18 +148,25 @@ std::optional<std::string> BoardSource::readChecksum() {
     return result->next() ? std::string(result->cell(1).value_or("")) : std::string();
 }
 
-std::optional<BoardSource::ServerState> BoardSource::readState(bool withChecksum) {
-    std::optional<StoredResult> result = run(ServerStateStatement(gaps_.highest()));
-    if (!result) {
-        return std::nullopt;
+std::optional<std::vector<StoredResult>> BoardSource::runAll(
+    const std::vector<std::string>& statements) {
+    std::optional<std::vector<StoredResult>> results = db_.queryAll(statements);
+    if (!results) {
+        errorNumber_ = db_.errorNumber() ? db_.errorNumber() : 2006;
+        errorText_ = db_.errorText();
     }
+    return results;
+}
+
+std::optional<BoardSource::ServerState> BoardSource::readState(StoredResult& result,
+                                                               bool withChecksum) {
     ServerState state;
-    if (!result->next()) {
+    if (!result.next()) {
         errorNumber_ = 2006;
         errorText_ = "no answer to the server's state";
         return std::nullopt;
     }
-    const std::string now(result->cell(0).value_or(""));
+    const std::string now(result.cell(0).value_or(""));
     const std::optional<BoardMoment> moment =
         ParseBoardMoment(std::string_view(now).substr(0, 10),
                          now.size() > 11 ? std::string_view(now).substr(11) : "");
@@ -171,14 +176,14 @@ std::optional<BoardSource::ServerState> BoardSource::readState(bool withChecksum
         return std::nullopt;
     }
     state.now = *moment;
-    state.highestId = readId(result->cell(1));
-    state.lastSeenThere = result->cell(2).value_or("") == "1";
+    state.highestId = readId(result.cell(1));
+    state.lastSeenThere = result.cell(2).value_or("") == "1";
     RegisterStamp& stamp = state.register_.stamp;
-    if (const Cell changed = result->cell(3)) {
+    if (const Cell changed = result.cell(3)) {
         stamp.changed.emplace(*changed);
     }
-    stamp.now.assign(result->cell(5).value_or(""));
-    stamp.kept = result->cell(4).value_or("") == "1";
+    stamp.now.assign(result.cell(5).value_or(""));
+    stamp.kept = result.cell(4).value_or("") == "1";
     if (withChecksum || !StampTellsChanges(stamp)) {
         state.register_.checksum = readChecksum();
         if (!state.register_.checksum) {
@@ -206,21 +211,24 @@ bool BoardSource::readRegister(LampHolders& holders) {
     return true;
 }
 
-bool BoardSource::readEvents(const std::string& statement, LampBook& lamps,
-                             std::vector<std::uint64_t>* ids) {
+bool BoardSource::readEvents(const std::string& statement, LampBook& lamps) {
     std::optional<StoredResult> result = run(statement);
-    if (!result) {
-        return false;
+    if (result) {
+        putEvents(*result, lamps, nullptr);
     }
-    while (result->next()) {
-        const auto text = [&](unsigned field) { return result->cell(field).value_or(""); };
-        const std::uint64_t id = readId(result->cell(kId));
+    return result.has_value();
+}
+
+void BoardSource::putEvents(StoredResult& result, LampBook& lamps,
+                            std::vector<std::uint64_t>* ids) {
+    while (result.next()) {
+        const auto text = [&](unsigned field) { return result.cell(field).value_or(""); };
+        const std::uint64_t id = readId(result.cell(kId));
         lamps.PutEvent({id, text(kDate), text(kTime), text(kTabNum), text(kKsob), text(kWtbNum)});
         if (ids) {
             ids->push_back(id);
         }
     }
-    return true;
 }
 
 bool BoardSource::readRecentIds(std::uint64_t highest, EventIdGaps& gaps) {
@@ -246,8 +254,8 @@ bool BoardSource::load(const ServerState& state, std::int64_t lookBackSeconds) {
     LampBook lamps;
     const BoardMoment windowStart = state.now - lookBackSeconds;
     if (!readRegister(*holders) || !readRecentIds(state.highestId, gaps) ||
-        !readEvents(LatestBeforeWindowStatement(windowStart), lamps, nullptr) ||
-        !readEvents(WindowEventsStatement(windowStart), lamps, nullptr)) {
+        !readEvents(LatestBeforeWindowStatement(windowStart), lamps) ||
+        !readEvents(WindowEventsStatement(windowStart), lamps)) {
         return false;
     }
     lamps_ = std::move(lamps);
@@ -264,7 +272,11 @@ bool BoardSource::load(const ServerState& state, std::int64_t lookBackSeconds) {
 bool BoardSource::Load(std::int64_t lookBackSeconds) {
     errorNumber_ = 0;
     errorText_.clear();
-    const std::optional<ServerState> state = readState(false);
+    std::optional<StoredResult> result = run(ServerStateStatement(gaps_.highest(), pinnedNow_));
+    if (!result) {
+        return false;
+    }
+    const std::optional<ServerState> state = readState(*result, false);
     return state && load(*state, lookBackSeconds);
 }
 
@@ -274,11 +286,19 @@ bool BoardSource::Refresh(std::int64_t lookBackSeconds) {
     }
     errorNumber_ = 0;
     errorText_.clear();
-    const std::optional<ServerState> state = readState(!StampTellsChanges(registerMark_.stamp));
+    // The state and what came since in one round trip. A table that went back makes the events
+    // read with it worthless, but that is rare.
+    const std::uint64_t lastSeen = gaps_.highest();
+    std::optional<std::vector<StoredResult>> results = runAll(
+        {ServerStateStatement(lastSeen, pinnedNow_), NewEventsStatement(lastSeen, gaps_.ranges())});
+    if (!results) {
+        return false;
+    }
+    const std::optional<ServerState> state =
+        readState(results->front(), !StampTellsChanges(registerMark_.stamp));
     if (!state) {
         return false;
     }
-    const std::uint64_t lastSeen = gaps_.highest();
     const bool tableWentBack =
         state->highestId < lastSeen || (lastSeen > 0 && !state->lastSeenThere);
     const bool reconcile = state->now - loadedAt_ >= kReconcileSeconds || state->now < loadedAt_;
@@ -286,9 +306,7 @@ bool BoardSource::Refresh(std::int64_t lookBackSeconds) {
         return load(*state, lookBackSeconds);
     }
     std::vector<std::uint64_t> ids;
-    if (!readEvents(NewEventsStatement(lastSeen, gaps_.ranges()), lamps_, &ids)) {
-        return false;
-    }
+    putEvents(results->back(), lamps_, &ids);
     gaps_.NoteRead(ids);
     if (RegisterChanged(state->register_, registerMark_)) {
         auto holders = std::make_shared<LampHolders>();

@@ -13,7 +13,8 @@
 
 // Reads the board from the database at the cost of what changed: a load reads the look-back
 // window through the date index and each lamp's latest event before it through the lamp index;
-// a refresh reads only the events stored since, and the register only when it changed.
+// a refresh reads, in one round trip, the server's state and the events stored since, and the
+// register only when it changed.
 //
 // Why a refresh never misses a committed event: the station may write from several connections
 // and in transactions, so rows commit out of record-number order, and a number below the highest
@@ -52,8 +53,10 @@ class EventIdGaps {
 
 // The statements, one per question.
 // The server's time, the highest record number of `event`, whether the one last seen is still
-// there, and when the register last changed.
-std::string ServerStateStatement(std::uint64_t lastEventId);
+// there, and when the register last changed. A pinned moment, "yyyy-MM-dd HH:mm:ss" (for tests
+// and benchmarks of recorded stations), is read as the server's time.
+std::string ServerStateStatement(std::uint64_t lastEventId,
+                                 const std::optional<std::string>& pinnedNow = std::nullopt);
 // The record numbers of the latest rows, whose gaps a load starts from.
 std::string RecentEventIdsStatement(std::uint64_t highest);
 std::string WindowEventsStatement(BoardMoment windowStart);
@@ -63,9 +66,6 @@ std::string NewEventsStatement(std::uint64_t lastEventId,
                                const std::vector<EventIdGaps::Range>& gaps = {});
 std::string RegisterChecksumStatement();
 std::string RegisterStatement();
-// Sets the session's clock to a moment, "yyyy-MM-dd HH:mm:ss" (for tests and benchmarks of
-// recorded stations), or back to the server's own one.
-std::string SessionClockStatement(const std::optional<std::string>& pinnedNow);
 
 // How many record numbers below the highest a load reads to find the rows of transactions still
 // open then.
@@ -101,6 +101,10 @@ class BoardSource {
 
     explicit BoardSource(MysqlConnection& db) : db_(db) {}
 
+    // The moment the server's time is read as from now on, "yyyy-MM-dd HH:mm:ss"; none: the
+    // server's own clock. For tests and benchmarks of recorded stations.
+    void PinClock(std::optional<std::string> moment) { pinnedNow_ = std::move(moment); }
+
     // Reads the board afresh, its look-back window ending at the server's time. On failure the
     // board read before stays as it was.
     bool Load(std::int64_t lookBackSeconds);
@@ -135,14 +139,18 @@ class BoardSource {
     };
 
     std::optional<StoredResult> run(const std::string& statement);
-    std::optional<ServerState> readState(bool withChecksum);
+    std::optional<std::vector<StoredResult>> runAll(const std::vector<std::string>& statements);
+    std::optional<ServerState> readState(StoredResult& result, bool withChecksum);
     std::optional<std::string> readChecksum();
     bool readRegister(LampHolders& holders);
-    bool readEvents(const std::string& statement, LampBook& lamps, std::vector<std::uint64_t>* ids);
+    bool readEvents(const std::string& statement, LampBook& lamps);
+    // Enters the events of a result, and their record numbers in `ids` where given.
+    static void putEvents(StoredResult& result, LampBook& lamps, std::vector<std::uint64_t>* ids);
     bool readRecentIds(std::uint64_t highest, EventIdGaps& gaps);
     bool load(const ServerState& state, std::int64_t lookBackSeconds);
 
     MysqlConnection& db_;
+    std::optional<std::string> pinnedNow_;
     LampBook lamps_;
     std::shared_ptr<const LampHolders> holders_ = std::make_shared<LampHolders>();
     RegisterMark registerMark_;
