@@ -406,34 +406,19 @@ void BoardService::logRefusals() {
     refusedFrom_.clear();
 }
 
-namespace {
-
-const char kHelp[] =
-    "Usage: orv_board [OPTION]\n"
-    "Serves the live board of a miners' lamp charging station (the lamps underground now) to\n"
-    "browsers, from the station's database orvbase.\n"
-    "\n"
-    "      --config FILE  the settings (default /etc/orv/orv_board.conf)\n"
-    "  -h, --help         show this help and exit\n"
-    "      --version      show the version and exit\n";
-
-}  // namespace
-
 int RunBoardService(int argc, char** argv) {
+    const std::string details =
+        "      --config FILE  the settings (default " + std::string(kDefaultConfigFile) +
+        ")\n\nThe board: the lamps underground now, read from the station's database orvbase.\n";
+    if (const auto status = answerCommandLine(
+            {"orv_board", "Serves the live board of a miners' lamp charging station to browsers.",
+             "[OPTION]", details, false},
+            argc, argv)) {
+        return *status;
+    }
     QString configFile = QString::fromLatin1(kDefaultConfigFile);
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (argument == "--help" || argument == "-h" || argument == "--version") {
-            const std::string answer = argument == "--version"
-                                           ? "orv_board " + std::string(projectVersion()) + "\n"
-                                           : std::string(kHelp);
-            // A full disk or a closed pipe must not pass for a shown answer.
-            if (std::fputs(answer.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
-                std::fprintf(stderr, "orv_board: cannot write to standard output\n");
-                return 1;
-            }
-            return 0;
-        }
         if (argument == "--config" && i + 1 < argc) {
             configFile = QString::fromLocal8Bit(argv[++i]);
         } else if (argument.starts_with("--config=")) {
