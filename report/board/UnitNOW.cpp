@@ -307,15 +307,17 @@ void TFormNOW::showBoard() {
     showCounts(lines_);
 }
 
-void TFormNOW::showCounts(const std::vector<BoardLine>& lines) {
-    // Setting a box's text lays it out and repaints it, even the same text.
-    for (const auto& [box, count] :
-         {std::pair{EditNOW, lines.size()}, std::pair{EditLATE, overdueLamps_.size()}}) {
-        const QString text = QString::number(count);
-        if (box->text() != text) {
-            box->setText(text);
-        }
+// Setting a box's text lays it out and repaints it, even the same text.
+void TFormNOW::showCount(QLineEdit& box, std::size_t count) {
+    const QString text = QString::number(count);
+    if (box.text() != text) {
+        box.setText(text);
     }
+}
+
+void TFormNOW::showCounts(const std::vector<BoardLine>& lines) {
+    showCount(*EditNOW, lines.size());
+    showCount(*EditLATE, overdueLamps_.size());
     QStringList sections;
     for (const SectionCount& count : CountBySection(lines)) {
         sections.append(cp1251::toQString(SectionLine(count)));

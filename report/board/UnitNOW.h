@@ -91,6 +91,7 @@ class TFormNOW : public ReportWindow {
     void showSnapshot();
     void showBoard();
     void showCounts(const std::vector<BoardLine>& lines);
+    static void showCount(QLineEdit& box, std::size_t count);
     void showUpdated();
     std::set<std::string> selectedLamps() const;
     void selectLamps(const std::set<std::string>& lamps);

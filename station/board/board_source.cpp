@@ -127,15 +127,19 @@ bool IsServerUnreachable(unsigned errorNumber) {
     return errorNumber == 2002 || errorNumber == 2003 || errorNumber == 2006 || errorNumber == 2013;
 }
 
+void BoardSource::takeConnectionError() {
+    errorNumber_ = db_.errorNumber();
+    errorText_ = db_.errorText();
+    if (errorNumber_ == 0) {
+        // A statement that runs always brings a result; its absence is still a failure.
+        errorNumber_ = 2006;
+    }
+}
+
 std::optional<StoredResult> BoardSource::run(const std::string& statement) {
     std::optional<StoredResult> result = db_.query(statement);
     if (!result) {
-        errorNumber_ = db_.errorNumber();
-        errorText_ = db_.errorText();
-        if (errorNumber_ == 0) {
-            // A statement that runs always brings a result; its absence is still a failure.
-            errorNumber_ = 2006;
-        }
+        takeConnectionError();
     }
     return result;
 }
@@ -152,8 +156,7 @@ std::optional<std::vector<StoredResult>> BoardSource::runAll(
     const std::vector<std::string>& statements) {
     std::optional<std::vector<StoredResult>> results = db_.queryAll(statements);
     if (!results) {
-        errorNumber_ = db_.errorNumber() ? db_.errorNumber() : 2006;
-        errorText_ = db_.errorText();
+        takeConnectionError();
     }
     return results;
 }

@@ -138,6 +138,8 @@ class BoardSource {
         RegisterMark register_;
     };
 
+    // The connection's error as this source's, after a statement failed.
+    void takeConnectionError();
     std::optional<StoredResult> run(const std::string& statement);
     std::optional<std::vector<StoredResult>> runAll(const std::vector<std::string>& statements);
     std::optional<ServerState> readState(StoredResult& result, bool withChecksum);
