@@ -46,7 +46,7 @@ QString escaped(std::string_view cp1251) {
 
 std::vector<BoardLine> SnapshotLines(const report::BoardSnapshot& snapshot,
                                      const report::BoardSettings& settings) {
-    return report::BoardLines(*snapshot.lamps, *snapshot.holders, snapshot.stationNow(), settings);
+    return report::BoardLines(*snapshot.lamps, snapshot.stationNow(), settings);
 }
 
 QByteArray BoardJson(const report::BoardSnapshot& snapshot, const std::vector<BoardLine>& lines) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -168,8 +170,8 @@ TEST(BoardRows, OverdueIsOutLongerThanTheShiftAndTheLongestOutComesFirst) {
     ivanov.section = "3";
     holders.PutEmployee(ivanov);
 
-    const LampsOutList out = book.ListLampsOut();
-    const std::vector<BoardLine> lines = BoardLines(out, holders, now, BoardSettings{});
+    const LampsOutList out = book.ListLampsOut(holders);
+    const std::vector<BoardLine> lines = BoardLines(out, now, BoardSettings{});
     ASSERT_EQ(lines.size(), 4U);
     std::vector<std::string> order;
     for (const BoardLine& line : lines) {
@@ -278,6 +280,72 @@ TEST(BoardLamps, EveryOrderOfArrivalGivesTheSameLampsOut) {
         }
         ASSERT_EQ(lampsOut(arrived), expected) << testing::PrintToString(order);
     } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// The book keeps its lamps in board order between listings and places and looks up only the
+// lamps that changed: listed after every few events, moved as a load moves it, with a register
+// that changes now and then, it must list what a book filled at once lists, ties in the same
+// second included.
+TEST(BoardLamps, ListingAsEventsArriveGivesWhatABookFilledAtOnceGives) {
+    const auto listed = [](const LampBook& book, const LampHolders& holders) {
+        std::vector<std::string> lamps;
+        for (const LampBook::Lamp& lamp : book.ListLampsOut(holders)) {
+            lamps.push_back(lamp.tabNum + "@" + lamp.time + "#" + std::to_string(lamp.dataId) +
+                            " " + (lamp.holder ? lamp.holder->surname : "-"));
+        }
+        return lamps;
+    };
+    // Removals with and without a personnel number; each register knows some of them.
+    const char* personnel[] = {"", "", "21", "22", "23"};
+    // A register read anew replaces the last one, which may leave its memory to the new one.
+    const auto newRegister = [](int variant) {
+        auto holders = std::make_unique<LampHolders>();
+        holders->PutEmployee(employee(1, "1001", "21", variant ? "B21" : "A21"));
+        holders->PutEmployee(employee(2, variant ? "1003" : "1002", "22", "Owner"));
+        return holders;
+    };
+    std::unique_ptr<LampHolders> holders = newRegister(0);
+    std::mt19937 random(11);
+    std::vector<std::string> numbers;
+    for (int lamp = 0; lamp < 40; ++lamp) {
+        numbers.push_back(std::to_string(1000 + lamp));
+    }
+    std::vector<std::string> times;
+    for (int second = 0; second < 12; ++second) {
+        times.push_back("06:0" + std::to_string(second % 3) + ":0" + std::to_string(second % 4));
+    }
+    const char* codes[] = {kOut, kOut, "12289", "12304", "12290"};
+    LampBook book;
+    std::vector<Event> arrived;
+    for (std::uint64_t id = 1; id <= 3000; ++id) {
+        const Event event{id,
+                          "2026-03-10",
+                          times[random() % times.size()].c_str(),
+                          numbers[random() % numbers.size()].c_str(),
+                          codes[random() % 5],
+                          personnel[random() % 5]};
+        arrived.push_back(event);
+        book.PutEvent({event.id, event.date, event.time, event.lamp, event.ksob, event.wtbNum});
+        if (random() % 3 != 0) {
+            continue;
+        }
+        if (random() % 50 == 0) {
+            LampBook moved = std::move(book);
+            book = std::move(moved);
+        }
+        if (random() % 20 == 0) {
+            holders.reset();
+            holders = newRegister(static_cast<int>(random() % 2));
+        } else if (random() % 20 == 0) {
+            holders->PutEmployee(employee(id, numbers[random() % numbers.size()].c_str(), "23",
+                                          ("C" + std::to_string(id)).c_str()));
+        }
+        LampBook whole;
+        for (const Event& e : arrived) {
+            whole.PutEvent({e.id, e.date, e.time, e.lamp, e.ksob, e.wtbNum});
+        }
+        ASSERT_EQ(listed(book, *holders), listed(whole, *holders)) << "after event " << id;
+    }
 }
 
 // The record numbers a refresh still waits for: what lies above the highest number seen, and
@@ -415,7 +483,7 @@ TEST(RollCall, ListsEveryoneOutBySectionThenSurnameWithTheMomentOfTheList) {
     put(3, "0003", "13", "Андреев", "10");
     const BoardMoment now = *ParseBoardMoment("2026-03-10", "14:30:00");
     ReportTable table;
-    FillRollCallTable(BoardLines(book.ListLampsOut(), holders, now, BoardSettings{}), table);
+    FillRollCallTable(BoardLines(book.ListLampsOut(holders), now, BoardSettings{}), table);
     std::vector<std::string> listed;
     for (const ReportRow& row : table.rows) {
         listed.push_back(std::string(row.caption) + " " +

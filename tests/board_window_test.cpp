@@ -125,6 +125,15 @@ class Board : public ::testing::Test {
         return lamps;
     }
 
+    QStringList sections() {
+        QStringList lines;
+        for (QListWidgetItem* item :
+             control<QListWidget>(&board(), "ListUCH").findItems("*", Qt::MatchWildcard)) {
+            lines << item->text();
+        }
+        return lines;
+    }
+
     QTemporaryDir settingsFolder;
     QDateTime now = kNow;
     MysqlConnection db;
@@ -148,15 +157,10 @@ TEST_F(Board, ListsTheLampsOutWithTheirHoldersLongestOutFirst) {
     EXPECT_EQ(redLamps(), (std::vector<std::string>{"0008", "0003"}));
     EXPECT_EQ(box("EditNOW"), "5");
     EXPECT_EQ(box("EditLATE"), "2");
-    QStringList sections;
-    for (QListWidgetItem* item :
-         control<QListWidget>(&board(), "ListUCH").findItems("*", Qt::MatchWildcard)) {
-        sections << item->text();
-    }
-    EXPECT_EQ(sections, QStringList({QStringLiteral("Участок 3: 2"),
-                                     QStringLiteral("Участок 5: 1, задержались 1"),
-                                     QStringLiteral("Участок 7: 1"),
-                                     QStringLiteral("Участок не указан: 1, задержались 1")}));
+    EXPECT_EQ(sections(), QStringList({QStringLiteral("Участок 3: 2"),
+                                       QStringLiteral("Участок 5: 1, задержались 1"),
+                                       QStringLiteral("Участок 7: 1"),
+                                       QStringLiteral("Участок не указан: 1, задержались 1")}));
     EXPECT_TRUE(recorder.shown.empty()) << messages();
 }
 
@@ -166,6 +170,16 @@ TEST_F(Board, TheShiftDecidesWhoIsOverdueAndTheSettingsAreRemembered) {
     shift.setText("01:59");
     emit shift.editingFinished();
     EXPECT_EQ(box("EditLATE"), "4");
+    EXPECT_EQ(sections(), QStringList({QStringLiteral("Участок 3: 2, задержались 2"),
+                                       QStringLiteral("Участок 5: 1, задержались 1"),
+                                       QStringLiteral("Участок 7: 1"),
+                                       QStringLiteral("Участок не указан: 1, задержались 1")}));
+    // A section whose last lamp came back leaves the list.
+    insertEvents({event(0, "0007", 12289)});
+    refresh();
+    EXPECT_EQ(sections(), QStringList({QStringLiteral("Участок 3: 2, задержались 2"),
+                                       QStringLiteral("Участок 5: 1, задержались 1"),
+                                       QStringLiteral("Участок не указан: 1, задержались 1")}));
     control<QSpinBox>(&board(), "SpinREFRESH").setValue(75);
     control<QCheckBox>(&board(), "CheckAUTO").setChecked(false);
     EXPECT_FALSE(board().findChild<QTimer*>("TimerNOW")->isActive());

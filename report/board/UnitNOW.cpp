@@ -283,8 +283,7 @@ void TFormNOW::showBoard() {
     const int vertical = LViewNOW->verticalScrollBar()->value();
     const int horizontal = LViewNOW->horizontalScrollBar()->value();
 
-    lines_ =
-        BoardLines(*snapshot.lamps, *snapshot.holders, snapshot.stationNow(), readBoardSettings());
+    lines_ = BoardLines(*snapshot.lamps, snapshot.stationNow(), readBoardSettings());
     overdueLamps_.clear();
     overdueLamps_.reserve(lines_.size());
     for (const BoardLine& line : lines_) {
@@ -318,16 +317,27 @@ void TFormNOW::showCount(QLineEdit& box, std::size_t count) {
 void TFormNOW::showCounts(const std::vector<BoardLine>& lines) {
     showCount(*EditNOW, lines.size());
     showCount(*EditLATE, overdueLamps_.size());
-    QStringList sections;
-    for (const SectionCount& count : CountBySection(lines)) {
-        sections.append(cp1251::toQString(SectionLine(count)));
-    }
-    // Most refreshes change no count: the list then keeps its items and the user's place in it.
-    if (sections != listedSections_) {
+    showSections(CountBySection(lines));
+}
+
+// The same sections keep their items and only changed counts are written, so that the user's
+// place in the list stays and a refresh that changes nothing costs nothing.
+void TFormNOW::showSections(std::vector<SectionCount> sections) {
+    const bool sameSections = std::equal(
+        sections.begin(), sections.end(), listedSections_.begin(), listedSections_.end(),
+        [](const SectionCount& a, const SectionCount& b) { return a.section == b.section; });
+    if (!sameSections) {
         ListUCH->clear();
-        ListUCH->addItems(sections);
-        listedSections_ = sections;
     }
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        if (!sameSections) {
+            ListUCH->addItem(cp1251::toQString(SectionLine(sections[i])));
+        } else if (sections[i] != listedSections_[i]) {
+            ListUCH->item(static_cast<int>(i))
+                ->setText(cp1251::toQString(SectionLine(sections[i])));
+        }
+    }
+    listedSections_ = std::move(sections);
 }
 
 std::set<std::string> TFormNOW::selectedLamps() const {

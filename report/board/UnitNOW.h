@@ -92,6 +92,7 @@ class TFormNOW : public ReportWindow {
     void showBoard();
     void showCounts(const std::vector<BoardLine>& lines);
     static void showCount(QLineEdit& box, std::size_t count);
+    void showSections(std::vector<SectionCount> sections);
     void showUpdated();
     std::set<std::string> selectedLamps() const;
     void selectLamps(const std::set<std::string>& lamps);
@@ -108,7 +109,7 @@ class TFormNOW : public ReportWindow {
     bool sortedByUser_ = false;
     // Views into the shown snapshot's lamps, which outlive them: a refresh rebuilds both at once.
     std::unordered_set<std::string_view> overdueLamps_;
-    QStringList listedSections_;
+    std::vector<SectionCount> listedSections_;
     BoardTableModel* model_ = nullptr;
     bool columnsFitted_ = false;  // to the first rows shown; later refreshes keep the user's
     int menuHeight_ = 0;

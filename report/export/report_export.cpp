@@ -53,9 +53,8 @@ std::variant<BuiltReport, ExportOutcome> buildBoard(MysqlConnection& db,
     if (!source.Load(request.board.lookBackSeconds)) {
         return statementFailed(source.errorNumber(), source.errorText());
     }
-    const LampsOutList out = source.lamps().ListLampsOut();
-    const std::vector<BoardLine> lines =
-        BoardLines(out, source.holders(), source.serverNow(), request.board);
+    const LampsOutList out = source.lamps().ListLampsOut(source.holders());
+    const std::vector<BoardLine> lines = BoardLines(out, source.serverNow(), request.board);
     BuiltReport built;
     built.name = kBoardReportName;
     DeclareReportColumns(built.table, boardColumns());

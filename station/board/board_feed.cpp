@@ -133,7 +133,8 @@ void BoardFeed::Reader::refresh(const Job& job,
     last.succeeded = succeeded;
     if (succeeded) {
         last.loaded = true;
-        last.lamps = std::make_shared<const LampsOutList>(source.lamps().ListLampsOut());
+        last.lamps =
+            std::make_shared<const LampsOutList>(source.lamps().ListLampsOut(source.holders()));
         last.holders = source.sharedHolders();
         last.serverNow = source.serverNow();
         last.readAt = std::chrono::steady_clock::now();

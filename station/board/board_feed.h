@@ -23,6 +23,7 @@ struct BoardSnapshot {
     // The lamps out, as the last refresh that succeeded found them; shared, so that handing a
     // snapshot on copies no lamp.
     std::shared_ptr<const LampsOutList> lamps = std::make_shared<LampsOutList>();
+    // The register the lamps' holders were found in, kept while the lamps are.
     std::shared_ptr<const LampHolders> holders = std::make_shared<LampHolders>();
     // The server's time when the last refresh that succeeded read it, and when that was on this
     // machine's steady clock, which no change of the wall clock moves.

@@ -52,6 +52,9 @@ std::optional<bool> TakesLampOut(std::string_view ksob) {
 
 void LampBook::Clear() {
     lamps_.clear();
+    ordered_.clear();
+    changed_.clear();
+    holdersVersion_ = 0;
 }
 
 bool LampBook::PutEvent(const BoardEvent& event) {
@@ -61,7 +64,8 @@ bool LampBook::PutEvent(const BoardEvent& event) {
         return false;
     }
     auto [found, added] = lamps_.try_emplace(std::string(event.tabNum));
-    Lamp& lamp = found->second;
+    Entry& entry = found->second;
+    Lamp& lamp = entry.lamp;
     // Of two events at the same second the one stored later is the later one.
     if (!added &&
         (lamp.moment > *moment || (lamp.moment == *moment && lamp.dataId > event.dataId))) {
@@ -74,36 +78,124 @@ bool LampBook::PutEvent(const BoardEvent& event) {
     lamp.moment = *moment;
     lamp.dataId = event.dataId;
     lamp.out = *out;
+    if (!entry.changed) {
+        entry.changed = true;
+        changed_.push_back(&entry);
+    }
     return true;
 }
 
 std::vector<const LampBook::Lamp*> LampBook::LampsOut() const {
     std::vector<const Lamp*> out;
-    for (const auto& [number, lamp] : lamps_) {
-        if (lamp.out) {
-            out.push_back(&lamp);
+    for (const auto& [number, entry] : lamps_) {
+        if (entry.lamp.out) {
+            out.push_back(&entry.lamp);
         }
     }
     return out;
 }
 
-std::vector<LampBook::Lamp> LampBook::ListLampsOut() const {
-    // Sorted as pointers and copied once in order: a lamp is four texts, too dear to swap.
-    std::vector<const Lamp*> order = LampsOut();
-    std::sort(order.begin(), order.end(), [](const Lamp* a, const Lamp* b) {
-        return a->moment != b->moment ? a->moment < b->moment : a->tabNum < b->tabNum;
-    });
+// The longest out first, then by number; a place's moment is the one it was listed with.
+bool LampBook::inBoardOrder(const Place& a, const Place& b) {
+    return a.moment != b.moment ? a.moment < b.moment : a.entry->lamp.tabNum < b.entry->lamp.tabNum;
+}
+
+void LampBook::order() const {
+    if (changed_.empty()) {
+        return;
+    }
+    // A load changes most lamps: sorting them all is then the cheaper way.
+    if (changed_.size() * 4 >= ordered_.size() || !orderChanged()) {
+        orderWhole();
+    }
+}
+
+void LampBook::orderWhole() const {
+    ordered_.clear();
+    for (const auto& [number, entry] : lamps_) {
+        if (entry.lamp.out) {
+            ordered_.push_back({entry.lamp.moment, &entry});
+        }
+    }
+    std::sort(ordered_.begin(), ordered_.end(), inBoardOrder);
+}
+
+// The changed lamps leave their places, found by the moments they were listed with, and those
+// out now are merged in at their new ones. False, the order untouched, where a lamp listed is not
+// at its place, which only a fault could do: the caller then sorts the whole.
+bool LampBook::orderChanged() const {
+    std::vector<std::size_t> left;
+    std::vector<Place> moved;
+    for (const Entry* entry : changed_) {
+        if (entry->listed) {
+            const Place old{entry->listedMoment, entry};
+            const auto place =
+                std::lower_bound(ordered_.begin(), ordered_.end(), old, inBoardOrder);
+            if (place == ordered_.end() || place->entry != entry) {
+                return false;
+            }
+            left.push_back(static_cast<std::size_t>(place - ordered_.begin()));
+        }
+        if (entry->lamp.out) {
+            moved.push_back({entry->lamp.moment, entry});
+        }
+    }
+    for (const std::size_t place : left) {
+        ordered_[place].entry = nullptr;
+    }
+    std::erase_if(ordered_, [](const Place& place) { return place.entry == nullptr; });
+    std::sort(moved.begin(), moved.end(), inBoardOrder);
+    std::vector<Place> merged;
+    merged.reserve(ordered_.size() + moved.size());
+    std::merge(ordered_.begin(), ordered_.end(), moved.begin(), moved.end(),
+               std::back_inserter(merged), inBoardOrder);
+    ordered_ = std::move(merged);
+    return true;
+}
+
+void LampBook::findHolders(const LampHolders& holders) const {
+    const auto find = [&holders](const Entry& entry) {
+        entry.holder = holders.FindHolder(entry.lamp.wtbNum, entry.lamp.tabNum);
+    };
+    if (holders.version() != holdersVersion_) {
+        for (const Place& place : ordered_) {
+            find(*place.entry);
+        }
+        holdersVersion_ = holders.version();
+        return;
+    }
+    for (const Entry* entry : changed_) {
+        if (entry->lamp.out) {
+            find(*entry);
+        }
+    }
+}
+
+void LampBook::markListed() const {
+    for (const Entry* entry : changed_) {
+        entry->listed = entry->lamp.out;
+        entry->listedMoment = entry->lamp.moment;
+        entry->changed = false;
+    }
+    changed_.clear();
+}
+
+std::vector<LampBook::Lamp> LampBook::ListLampsOut(const LampHolders& holders) const {
+    order();
+    findHolders(holders);
+    markListed();
     std::vector<Lamp> out;
-    out.reserve(order.size());
-    for (const Lamp* lamp : order) {
-        out.push_back(*lamp);
+    out.reserve(ordered_.size());
+    for (const Place& place : ordered_) {
+        out.push_back(place.entry->lamp);
+        out.back().holder = place.entry->holder;
     }
     return out;
 }
 
 const LampBook::Lamp* LampBook::find(std::string_view tabNum) const {
     const auto found = lamps_.find(tabNum);
-    return found == lamps_.end() ? nullptr : &found->second;
+    return found == lamps_.end() ? nullptr : &found->second.lamp;
 }
 
 }  // namespace orv::report

@@ -39,14 +39,14 @@ std::optional<std::int64_t> ParseShiftSeconds(std::string_view text) {
     return (hours * 60 + minutes) * std::int64_t{60};
 }
 
-std::vector<BoardLine> BoardLines(const LampsOutList& lamps, const LampHolders& holders,
-                                  BoardMoment now, const BoardSettings& settings) {
+std::vector<BoardLine> BoardLines(const LampsOutList& lamps, BoardMoment now,
+                                  const BoardSettings& settings) {
     std::vector<BoardLine> lines;
     lines.reserve(lamps.size());
     for (const LampBook::Lamp& lamp : lamps) {
         BoardLine& line = lines.emplace_back();
         line.lamp = &lamp;
-        line.holder = holders.FindHolder(lamp.wtbNum, lamp.tabNum);
+        line.holder = lamp.holder;
         line.outSeconds = std::max<std::int64_t>(0, now - lamp.moment);
         line.overdue = line.outSeconds > settings.shiftSeconds;
         line.beforeLookBack = lamp.moment < now - settings.lookBackSeconds;

@@ -38,9 +38,9 @@ struct BoardLine {
     bool beforeLookBack = false;       // removed before the look-back window began
 };
 
-// The lines keep pointers into `lamps`, in its order.
-std::vector<BoardLine> BoardLines(const LampsOutList& lamps, const LampHolders& holders,
-                                  BoardMoment now, const BoardSettings& settings);
+// The lines keep pointers into `lamps`, in its order, and to the lamps' holders.
+std::vector<BoardLine> BoardLines(const LampsOutList& lamps, BoardMoment now,
+                                  const BoardSettings& settings);
 
 // "h:mm", hours counting on past a day.
 std::string OutDurationText(std::int64_t seconds);
@@ -54,6 +54,8 @@ struct SectionCount {
     std::string section;  // the holder's, empty when unknown
     std::size_t out = 0;
     std::size_t overdue = 0;
+
+    friend bool operator==(const SectionCount&, const SectionCount&) = default;
 };
 // Per section, in the order of their numbers, the unknown section last.
 std::vector<SectionCount> CountBySection(const std::vector<BoardLine>& lines);

@@ -1,10 +1,18 @@
 #include "lamp_holders.h"
 
+#include <atomic>
+
 namespace orv::report {
+
+std::uint64_t LampHolders::nextVersion() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
 
 void LampHolders::Clear() {
     byPersonnelNumber_.clear();
     byLamp_.clear();
+    version_ = nextVersion();
 }
 
 void LampHolders::keepLater(TextIndex<Employee>& index, const std::string& key,
@@ -19,6 +27,7 @@ void LampHolders::keepLater(TextIndex<Employee>& index, const std::string& key,
 }
 
 void LampHolders::PutEmployee(Employee employee) {
+    version_ = nextVersion();
     keepLater(byPersonnelNumber_, employee.personnelNumber, employee);
     keepLater(byLamp_, employee.tabNum, employee);
 }

@@ -28,18 +28,29 @@ struct Employee {
 
 class LampHolders {
   public:
+    LampHolders() = default;
+    // A copy would share the version while holding other employees.
+    LampHolders(const LampHolders&) = delete;
+    LampHolders& operator=(const LampHolders&) = delete;
+
     void Clear();
     void PutEmployee(Employee employee);
     // The holder of a lamp removed with personnel number `wtbNum`; nothing when no one matches.
     const Employee* FindHolder(std::string_view wtbNum, std::string_view lampNumber) const;
     std::size_t size() const { return byPersonnelNumber_.size() + byLamp_.size(); }
+    // Moves with every change and differs between any two registers: a holder looked up here
+    // stands for as long as the version does.
+    std::uint64_t version() const { return version_; }
 
   private:
+    static std::uint64_t nextVersion();
+
     static void keepLater(TextIndex<Employee>& index, const std::string& key,
                           const Employee& employee);
 
     TextIndex<Employee> byPersonnelNumber_;
     TextIndex<Employee> byLamp_;
+    std::uint64_t version_ = nextVersion();
 };
 
 }  // namespace orv::report
