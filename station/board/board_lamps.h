@@ -79,6 +79,7 @@ class LampBook {
         mutable bool listed = false;
         mutable BoardMoment listedMoment = 0;
         mutable bool changed = false;
+        // As last looked up, in the holders of version holdersVersion_.
         mutable const Employee* holder = nullptr;
     };
     // A place in board order: the moment the lamp was listed with, which its entry may have
