@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 
 #include <signal.h>
 #include <unistd.h>
@@ -11,6 +14,31 @@
 #include "test_server.h"
 
 namespace orv::test {
+namespace {
+
+// Whether every thread of the process has stopped. A stop signal reaches the threads one after
+// another as they are scheduled: until the last one stopped, a thread woken by a statement may
+// still answer it.
+bool allThreadsStopped(pid_t process) {
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(process);
+    const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& thread : threads) {
+        QFile stat(tasks + "/" + thread + "/stat");
+        if (!stat.open(QIODevice::ReadOnly)) {
+            continue;  // ended meanwhile
+        }
+        // "pid (name) state ...": the name may hold blanks and parentheses, the state follows
+        // the last ")".
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0 || close + 2 >= line.size() || line[close + 2] != 'T') {
+            return false;
+        }
+    }
+    return !threads.isEmpty();
+}
+
+}  // namespace
 
 pid_t serverPid(MysqlConnection& root) {
     const auto rows = rowsOf(root, "SELECT @@pid_file");
@@ -41,6 +69,13 @@ PausedServer::PausedServer(pid_t server) : server_(server) {
     }
     paused_ = kill(server_, SIGSTOP) == 0;
     EXPECT_TRUE(paused_) << "cannot stop the server's process " << server_;
+    QElapsedTimer waited;
+    waited.start();
+    while (paused_ && !allThreadsStopped(server_) && waited.elapsed() < 10000) {
+        QThread::msleep(1);
+    }
+    EXPECT_TRUE(!paused_ || allThreadsStopped(server_))
+        << "the server's process " << server_ << " did not stop";
 }
 
 PausedServer::~PausedServer() {
