@@ -277,7 +277,7 @@ class BoardBench {
             throw std::runtime_error("the full read failed: " + fresh.errorText());
         }
         const std::set<std::string> board = lampsOut(*board_->feed().snapshot().lamps);
-        const std::set<std::string> full = lampsOut(fresh.lamps().ListLampsOut(fresh.holders()));
+        const std::set<std::string> full = lampsOut(fresh.ListLampsOut());
         std::vector<std::string> differing;
         std::set_symmetric_difference(board.begin(), board.end(), full.begin(), full.end(),
                                       std::back_inserter(differing));

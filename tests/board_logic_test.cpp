@@ -42,8 +42,8 @@ std::vector<std::string> lampsOut(const std::vector<Event>& events) {
         book.PutEvent({e.id, e.date, e.time, e.lamp, e.ksob, e.wtbNum});
     }
     std::vector<std::string> out;
-    for (const LampBook::Lamp* lamp : book.LampsOut()) {
-        out.push_back(lamp->tabNum + "@" + lamp->time);
+    for (const LampBook::Lamp& lamp : book.ListLampsOut(LampHolders())) {
+        out.push_back(lamp.tabNum + "@" + lamp.time);
     }
     std::sort(out.begin(), out.end());
     return out;

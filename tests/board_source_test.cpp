@@ -30,8 +30,8 @@ MysqlConnection boardConnection() {
 // The lamps out as "lamp#record", sorted.
 std::vector<std::string> lampsOut(const BoardSource& source) {
     std::vector<std::string> out;
-    for (const LampBook::Lamp* lamp : source.lamps().LampsOut()) {
-        out.push_back(lamp->tabNum + "#" + std::to_string(lamp->dataId));
+    for (const LampBook::Lamp& lamp : source.ListLampsOut()) {
+        out.push_back(lamp.tabNum + "#" + std::to_string(lamp.dataId));
     }
     std::sort(out.begin(), out.end());
     return out;

@@ -323,18 +323,22 @@ void TFormNOW::showCounts(const std::vector<BoardLine>& lines) {
 // The same sections keep their items and only changed counts are written, so that the user's
 // place in the list stays and a refresh that changes nothing costs nothing.
 void TFormNOW::showSections(std::vector<SectionCount> sections) {
+    const auto line = [](const SectionCount& count) {
+        return cp1251::toQString(SectionLine(count));
+    };
     const bool sameSections = std::equal(
         sections.begin(), sections.end(), listedSections_.begin(), listedSections_.end(),
         [](const SectionCount& a, const SectionCount& b) { return a.section == b.section; });
-    if (!sameSections) {
+    if (sameSections) {
+        for (std::size_t i = 0; i < sections.size(); ++i) {
+            if (sections[i] != listedSections_[i]) {
+                ListUCH->item(static_cast<int>(i))->setText(line(sections[i]));
+            }
+        }
+    } else {
         ListUCH->clear();
-    }
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-        if (!sameSections) {
-            ListUCH->addItem(cp1251::toQString(SectionLine(sections[i])));
-        } else if (sections[i] != listedSections_[i]) {
-            ListUCH->item(static_cast<int>(i))
-                ->setText(cp1251::toQString(SectionLine(sections[i])));
+        for (const SectionCount& count : sections) {
+            ListUCH->addItem(line(count));
         }
     }
     listedSections_ = std::move(sections);

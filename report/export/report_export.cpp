@@ -53,7 +53,7 @@ std::variant<BuiltReport, ExportOutcome> buildBoard(MysqlConnection& db,
     if (!source.Load(request.board.lookBackSeconds)) {
         return statementFailed(source.errorNumber(), source.errorText());
     }
-    const LampsOutList out = source.lamps().ListLampsOut(source.holders());
+    const LampsOutList out = source.ListLampsOut();
     const std::vector<BoardLine> lines = BoardLines(out, source.serverNow(), request.board);
     BuiltReport built;
     built.name = kBoardReportName;

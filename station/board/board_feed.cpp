@@ -133,8 +133,7 @@ void BoardFeed::Reader::refresh(const Job& job,
     last.succeeded = succeeded;
     if (succeeded) {
         last.loaded = true;
-        last.lamps =
-            std::make_shared<const LampsOutList>(source.lamps().ListLampsOut(source.holders()));
+        last.lamps = std::make_shared<const LampsOutList>(source.ListLampsOut());
         last.holders = source.sharedHolders();
         last.serverNow = source.serverNow();
         last.readAt = std::chrono::steady_clock::now();

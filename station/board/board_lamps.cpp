@@ -85,16 +85,6 @@ bool LampBook::PutEvent(const BoardEvent& event) {
     return true;
 }
 
-std::vector<const LampBook::Lamp*> LampBook::LampsOut() const {
-    std::vector<const Lamp*> out;
-    for (const auto& [number, entry] : lamps_) {
-        if (entry.lamp.out) {
-            out.push_back(&entry.lamp);
-        }
-    }
-    return out;
-}
-
 // The longest out first, then by number; a place's moment is the one it was listed with.
 bool LampBook::inBoardOrder(const Place& a, const Place& b) {
     return a.moment != b.moment ? a.moment < b.moment : a.entry->lamp.tabNum < b.entry->lamp.tabNum;

@@ -64,10 +64,9 @@ class LampBook {
     // date or time that does not read, is ignored. True when the event was entered.
     bool PutEvent(const BoardEvent& event);
 
-    // The lamps whose latest event takes them out, in no particular order.
-    std::vector<const Lamp*> LampsOut() const;
-    // The same as copies with their holders, the longest out first and then by number: what one
-    // refresh hands to the window and the service, read there while the book goes on changing.
+    // Copies of the lamps whose latest event takes them out, with their holders, the longest out
+    // first and then by number: what one refresh hands to the window and the service, read there
+    // while the book goes on changing.
     std::vector<Lamp> ListLampsOut(const LampHolders& holders) const;
     const Lamp* find(std::string_view tabNum) const;
 

@@ -113,8 +113,8 @@ class BoardSource {
     bool Refresh(std::int64_t lookBackSeconds);
 
     bool loaded() const { return loaded_; }
-    const LampBook& lamps() const { return lamps_; }
-    const LampHolders& holders() const { return *holders_; }
+    // The lamps out in board order, with their holders in the register read with them.
+    LampsOutList ListLampsOut() const { return lamps_.ListLampsOut(*holders_); }
     // Shared, so that a copy of the board costs nothing while the register stays the same.
     std::shared_ptr<const LampHolders> sharedHolders() const { return holders_; }
     std::uint64_t lastEventId() const { return gaps_.highest(); }

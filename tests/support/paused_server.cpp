@@ -69,13 +69,16 @@ PausedServer::PausedServer(pid_t server) : server_(server) {
     }
     paused_ = kill(server_, SIGSTOP) == 0;
     EXPECT_TRUE(paused_) << "cannot stop the server's process " << server_;
+    if (!paused_) {
+        return;
+    }
     QElapsedTimer waited;
     waited.start();
-    while (paused_ && !allThreadsStopped(server_) && waited.elapsed() < 10000) {
+    bool stopped = false;
+    while (!(stopped = allThreadsStopped(server_)) && waited.elapsed() < 10000) {
         QThread::msleep(1);
     }
-    EXPECT_TRUE(!paused_ || allThreadsStopped(server_))
-        << "the server's process " << server_ << " did not stop";
+    EXPECT_TRUE(stopped) << "the server's process " << server_ << " did not stop";
 }
 
 PausedServer::~PausedServer() {
